@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+// The console texts, byte for byte; "%s" stands for a file name. Each "\n"
+// leaves as CR LF, like every other line the program writes.
+namespace messages {
+
+constexpr std::string_view kUsage =
+    "\n"
+    "\n"
+    "Input and output file name required. E.G.: VANTREL IN.TXT OUT.TXT\n"
+    "\n"
+    "Output file can be any output device or file name.\n"
+    "\n"
+    "Optional switches (can be used in any order/combination):\n"
+    "   /C for compressed print\n"
+    "   /L for landscape printing\n"
+    "   T=<number between 3 & 10> for tab stop spacing <default is 3>\n"
+    "   F=<number between 1 & 3> for font number\n"
+    "      1 is Courier, fixed spacing <default font>\n"
+    "      2 is Helvetica, proportional spacing\n"
+    "      3 is Times, proportional spacing\n"
+    "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\n"
+    "   P=<number between 1.00 & 99.99> for point size <default is 12>\n";
+
+constexpr std::string_view kCannotOpenInput = "\nCannot open %s for input.\n";
+constexpr std::string_view kCannotOpenOutput = "\nCannot open %s for output.\n";
+constexpr std::string_view kOutputIsInput =
+    "\nCannot open %s for output.\nOutput must differ from the input file.\n";
+constexpr std::string_view kOutputIsProlog =
+    "\nCannot open %s for output.\nOutput must differ from the DLD file.\n";
+constexpr std::string_view kCannotOpenProlog =
+    "\nCannot open %s\nDLD file must be in same directory as VANTREL.EXE\n";
+constexpr std::string_view kWriting = "\nWriting Output\r";
+constexpr std::string_view kWritten = "File Written to %s\n";
+constexpr std::string_view kCannotWrite = "\nCannot write to %s.\n";
+constexpr std::string_view kCannotRead = "\nCannot read %s.\n";
+
+}  // namespace messages

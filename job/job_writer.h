@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "job/job_settings.h"
+#include "job/text_mode_reader.h"
+#include "job/text_mode_writer.h"
+
+// How a job ended: written, or the stream that failed first.
+enum class JobStatus { written, prolog_read_failed, input_read_failed, output_write_failed };
+
+// Writes one PostScript job: the prolog copied unchanged, the setup lines
+// of the settings, every text line as a string shown with `show`, and the
+// trailer. It closes no stream; the output is complete only once flushed.
+class JobWriter {
+   public:
+    // PostScript limits a string to this many characters.
+    static constexpr std::size_t kMaxStringChars = 65535;
+
+    static JobStatus write_job(TextModeReader& prolog, TextModeReader& input,
+                               TextModeWriter& output, const JobSettings& settings);
+
+   private:
+    JobWriter(TextModeWriter& output, const JobSettings& settings)
+        : output_(output), settings_(settings) {}
+
+    void copy_prolog(TextModeReader& prolog);
+    void write_setup();
+    void write_body(TextModeReader& input);
+    void write_trailer();
+
+    void convert_byte(int c);
+    void end_line();
+    void end_page();
+    void close_string();
+    void open_string();
+    void add_to_string(std::size_t chars);
+
+    TextModeWriter& output_;
+    const JobSettings& settings_;
+    std::int16_t line_count_ = 0;
+    std::size_t string_chars_ = 0;
+};

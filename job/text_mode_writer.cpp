@@ -1,0 +1,80 @@
+#include "job/text_mode_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "job/fixed_format.h"
+
+TextModeWriter::~TextModeWriter() { close(); }
+
+bool TextModeWriter::open(const char* name, std::size_t block_size) {
+    close();
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return false;
+    reset(fd, true, block_size);
+    return true;
+}
+
+void TextModeWriter::attach(int fd, std::size_t block_size) {
+    close();
+    reset(fd, false, block_size);
+}
+
+void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
+    fd_ = fd;
+    owned_ = owned;
+    block_size_ = block_size == 0 ? 1 : block_size;
+    buffer_ = std::make_unique<unsigned char[]>(block_size_);
+    len_ = 0;
+    failed_ = false;
+}
+
+bool TextModeWriter::truncate() {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return true;
+    return ftruncate(fd_, 0) == 0;
+}
+
+void TextModeWriter::write_formatted(std::string_view format, double value) {
+    const std::size_t percent = format.find('%');
+    const std::size_t f = format.find('f', percent);
+    if (percent == std::string_view::npos || f == std::string_view::npos) {
+        write_text(format);
+        return;
+    }
+    const FixedFormat spec = parse_fixed_directive(format.substr(percent + 1, f - percent - 1));
+    write_text(format.substr(0, percent));
+    write_text(format_fixed(value, spec));
+    write_text(format.substr(f + 1));
+}
+
+// A short write is continued and EINTR retried; after a failure the data
+// is dropped, so that a full disk cannot make the writer loop.
+bool TextModeWriter::flush() {
+    std::size_t done = 0;
+    while (!failed_ && done < len_) {
+        const ssize_t n = ::write(fd_, buffer_.get() + done, len_ - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    len_ = 0;
+    return !failed_;
+}
+
+bool TextModeWriter::close() {
+    if (fd_ < 0) return !failed_;
+    flush();
+    if (owned_ && ::close(fd_) != 0 && errno != EINTR) failed_ = true;
+    fd_ = -1;
+    buffer_.reset();
+    block_size_ = 0;
+    return !failed_;
+}

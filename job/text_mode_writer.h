@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "job/block_size.h"
+#include "job/file_identity.h"
+
+// Writes a DOS text file or a device: every LF leaves as CR LF. Bytes
+// collect in the writer's own buffer and go out a block at a time.
+class TextModeWriter {
+   public:
+    TextModeWriter() = default;
+    ~TextModeWriter();
+    TextModeWriter(const TextModeWriter&) = delete;
+    TextModeWriter& operator=(const TextModeWriter&) = delete;
+
+    // Opens a file or device for writing, creating a missing file. An
+    // existing file is not cut yet: `truncate` does that once the caller
+    // knows the file may lose its content.
+    bool open(const char* name, std::size_t block_size = kBlockSize);
+    // Writes to a descriptor the writer does not own (the console).
+    void attach(int fd, std::size_t block_size = kBlockSize);
+    // Cuts a regular file to length 0; devices and pipes are left alone.
+    bool truncate();
+
+    void write_byte(unsigned char c) {
+        if (c == '\n') put('\r');
+        put(c);
+    }
+    void write_text(std::string_view text) {
+        for (const char c : text) write_byte(static_cast<unsigned char>(c));
+    }
+    // Writes `format` with its one "%W.Pf" directive filled with `value`.
+    void write_formatted(std::string_view format, double value);
+
+    // Sends the buffer to the file; false once any write has failed.
+    bool flush();
+    // Flushes, then closes a descriptor the writer owns; false when any
+    // write, the flush or the close failed.
+    bool close();
+    bool failed() const { return failed_; }
+    bool is_open() const { return fd_ >= 0; }
+    FileIdentity identity() const { return identity_of_fd(fd_); }
+
+   private:
+    void put(unsigned char c) {
+        if (len_ == block_size_) flush();
+        buffer_[len_++] = c;
+    }
+    void reset(int fd, bool owned, std::size_t block_size);
+
+    int fd_ = -1;
+    bool owned_ = false;
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t block_size_ = 0;
+    std::size_t len_ = 0;
+    bool failed_ = false;
+};

@@ -1,0 +1,206 @@
+// Runs the built program in a folder of its own, with a tiny prolog beside
+// it, and checks the console bytes, the exit status and the files left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/byte_strings.h"
+#include "tests/run_program.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+const std::string kPrologText = "%!\r\n";
+const std::string kSetup = "/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n";
+const std::string kInput = "AB(C)\r\n\tx\\y\r\n";
+const std::string kJob =
+    kPrologText + kSetup + "(AB\\(C\\))show\r\nCRLF\r\n(   x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04";
+const std::string kUsage =
+    "\r\n\r\nInput and output file name required. E.G.: VANTREL IN.TXT OUT.TXT\r\n\r\n"
+    "Output file can be any output device or file name.\r\n\r\n"
+    "Optional switches (can be used in any order/combination):\r\n"
+    "   /C for compressed print\r\n"
+    "   /L for landscape printing\r\n"
+    "   T=<number between 3 & 10> for tab stop spacing <default is 3>\r\n"
+    "   F=<number between 1 & 3> for font number\r\n"
+    "      1 is Courier, fixed spacing <default font>\r\n"
+    "      2 is Helvetica, proportional spacing\r\n"
+    "      3 is Times, proportional spacing\r\n"
+    "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\r\n"
+    "   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n";
+
+std::string written(const std::string& output) {
+    return "\r\nWriting Output\rFile Written to " + output + "\r\n";
+}
+
+class Program : public testing::Test {
+   protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir.file("bin"));
+        std::filesystem::create_directory(dir.file("work"));
+        std::filesystem::copy_file(VANTREL_BINARY, program());
+        write_file(prolog(), kPrologText);
+        write_file(work("in.txt"), kInput);
+    }
+
+    std::string program() const { return dir.file("bin/vantrel"); }
+    std::string prolog() const { return dir.file("bin/POSTSCRI.DLD"); }
+    std::string work(const std::string& name) const { return dir.file("work/" + name); }
+
+    Outcome run(const std::vector<std::string>& args, RunOptions options = {}) const {
+        options.cwd = dir.file("work");
+        return run_program(program(), args, options);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Program, WritesTheJobAndSaysWhere) {
+    const Outcome outcome = run({"in.txt", "out.ps"});
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_BYTES_EQ(written("out.ps"), outcome.out);
+    EXPECT_EQ("", outcome.err);
+    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+}
+
+TEST_F(Program, ExtraArgumentsAreNotRefused) {
+    EXPECT_EQ(0, run({"in.txt", "out.ps", "extra", "more"}).status);
+    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+}
+
+TEST_F(Program, ShortCommandLinePrintsTheUsage) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.txt"}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_BYTES_EQ(kUsage, outcome.out);
+        EXPECT_EQ("", outcome.err);
+    }
+}
+
+TEST_F(Program, FindsItsPrologThroughASymlinkAndABareName) {
+    std::filesystem::create_directory(dir.file("path"));
+    std::filesystem::create_symlink("../bin/vantrel", dir.file("path/vantrel"));
+    RunOptions options;
+    options.cwd = work("");
+    options.argv0 = "vantrel";  // as a shell gives it after a PATH search
+    const Outcome outcome = run_program(dir.file("path/vantrel"), {"in.txt", "out.ps"}, options);
+    EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
+    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+
+class Refusals : public Program, public testing::WithParamInterface<RefusalCase> {};
+
+// Each refusal prints its message, ends with status 1 and leaves an
+// existing file named as output as it was.
+TEST_P(Refusals, PrintMessageAndLeaveOutputAlone) {
+    write_file(work("keep.ps"), "precious");
+    std::filesystem::create_directory(work("folder"));
+    const Outcome outcome = run(GetParam().args);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ(GetParam().message, outcome.out);
+    EXPECT_EQ("precious", read_file(work("keep.ps")));
+    EXPECT_BYTES_EQ(kInput, read_file(work("in.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Refusals,
+    testing::Values(
+        RefusalCase{"MissingInput", {"missing.txt", "keep.ps"}, "\r\nCannot open missing.txt for input.\r\n"},
+        RefusalCase{"SwitchBeforeNames", {"/L", "in.txt", "keep.ps"}, "\r\nCannot open /L for input.\r\n"},
+        RefusalCase{"FolderAsInput", {"folder", "keep.ps"}, "\r\nCannot open folder for input.\r\n"},
+        RefusalCase{"FolderAsOutput", {"in.txt", "folder"}, "\r\nCannot open folder for output.\r\n"},
+        RefusalCase{"MissingFolder", {"in.txt", "no/such/out.ps"}, "\r\nCannot open no/such/out.ps for output.\r\n"},
+        RefusalCase{"OutputIsInput", {"in.txt", "in.txt"},
+                    "\r\nCannot open in.txt for output.\r\nOutput must differ from the input file.\r\n"},
+        RefusalCase{"OutputIsInputByAnotherPath", {"in.txt", "./../work/in.txt"},
+                    "\r\nCannot open ./../work/in.txt for output.\r\nOutput must differ from the input file.\r\n"},
+        RefusalCase{"OutputIsProlog", {"in.txt", "../bin/POSTSCRI.DLD"},
+                    "\r\nCannot open ../bin/POSTSCRI.DLD for output.\r\nOutput must differ from the DLD file.\r\n"}),
+    [](const testing::TestParamInfo<RefusalCase>& case_info) { return case_info.param.name; });
+
+TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {
+    std::filesystem::create_hard_link(work("in.txt"), work("hard.txt"));
+    std::filesystem::create_symlink("in.txt", work("soft.txt"));
+    for (const char* output : {"hard.txt", "soft.txt"}) {
+        const Outcome outcome = run({"in.txt", output});
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_BYTES_EQ(std::string("\r\nCannot open ") + output +
+                            " for output.\r\nOutput must differ from the input file.\r\n",
+                        outcome.out);
+        EXPECT_BYTES_EQ(kInput, read_file(work("in.txt")));
+    }
+}
+
+TEST_F(Program, ReadOnlyOutputIsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write to a read-only file";
+    write_file(work("locked.ps"), "locked");
+    chmod(work("locked.ps").c_str(), 0444);
+    const Outcome outcome = run({"in.txt", "locked.ps"});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ("\r\nCannot open locked.ps for output.\r\n", outcome.out);
+    EXPECT_EQ("locked", read_file(work("locked.ps")));
+}
+
+TEST_F(Program, MissingPrologLeavesTheOutputEmpty) {
+    std::filesystem::remove(prolog());
+    write_file(work("old.ps"), "old content");
+    for (const char* output : {"old.ps", "new.ps"}) {
+        const Outcome outcome = run({"in.txt", output});
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_BYTES_EQ("\r\nCannot open " + prolog() +
+                            "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
+                        outcome.out);
+        EXPECT_EQ("", read_file(work(output)));
+    }
+}
+
+TEST_F(Program, FullDeviceIsAFailure) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    const Outcome outcome = run({"in.txt", "/dev/full"});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ("\r\nWriting Output\r\r\nCannot write to /dev/full.\r\n", outcome.out);
+}
+
+TEST_F(Program, ReadErrorsAreFailures) {
+    // /proc/self/mem opens but cannot be read at offset 0.
+    Outcome outcome = run({"/proc/self/mem", "out.ps"});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ("\r\nWriting Output\r\r\nCannot read /proc/self/mem.\r\n", outcome.out);
+
+    std::filesystem::remove(prolog());
+    std::filesystem::create_symlink("/proc/self/mem", prolog());
+    outcome = run({"in.txt", "out.ps"});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ("\r\nWriting Output\r\r\nCannot read " + prolog() + ".\r\n", outcome.out);
+}
+
+// A job sent through standard output must hold nothing but the job.
+TEST_F(Program, JobOnStandardOutputSendsMessagesToStandardError) {
+    RunOptions options;
+    options.stdout_file = work("piped.ps");
+    const Outcome outcome = run({"in.txt", "/dev/stdout"}, options);
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_BYTES_EQ(kJob, outcome.out);
+    EXPECT_BYTES_EQ(written("/dev/stdout"), outcome.err);
+}
+
+TEST_F(Program, NullDeviceTakesTheJob) {
+    const Outcome outcome = run({"in.txt", "/dev/null"});
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_BYTES_EQ(written("/dev/null"), outcome.out);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "job/text_mode_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/byte_strings.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+std::string read_all(TextModeReader& reader) {
+    std::string out;
+    for (int c = reader.read_byte(); c != TextModeReader::kEnd; c = reader.read_byte())
+        out += static_cast<char>(c);
+    return out;
+}
+
+std::string read_file_text_mode(const std::string& bytes, std::size_t block_size) {
+    TempDir dir;
+    write_file(dir.file("in"), bytes);
+    TextModeReader reader;
+    EXPECT_TRUE(reader.open(dir.file("in").c_str(), block_size));
+    std::string out = read_all(reader);
+    EXPECT_FALSE(reader.failed());
+    return out;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::string delivered;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ReaderRules : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderRules, DeliversAtEveryBlockSize) {
+    for (const std::size_t block : {1, 2, 3, 7, 511, 512, 513}) {
+        SCOPED_TRACE("block size " + std::to_string(block));
+        EXPECT_BYTES_EQ(GetParam().delivered, read_file_text_mode(GetParam().file, block));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextMode, ReaderRules,
+    testing::Values(ReadCase{"CrLfBecomesLf", "one\r\ntwo\r\n", "one\ntwo\n"},
+                    ReadCase{"BareLfReadsLikeCrLf", "one\ntwo\n", "one\ntwo\n"},
+                    ReadCase{"LoneCrStays", "a\rb", "a\rb"},
+                    ReadCase{"CrCrLfIsCrThenLf", "a\r\r\nb", "a\r\nb"},
+                    ReadCase{"CrAtEndOfFileStays", "ab\r", "ab\r"},
+                    ReadCase{"CtrlZEndsData", "ab\x1A" "cd", "ab"},
+                    ReadCase{"CrBeforeCtrlZStays", "ab\r\x1A\n", "ab\r"},
+                    ReadCase{"EmptyFile", "", ""},
+                    ReadCase{"HighBytesAreNotTheEnd", std::string("\xFF\x80\x00\x7F" "a", 5), std::string("\xFF\x80\x00\x7F" "a", 5)}),
+    [](const testing::TestParamInfo<ReadCase>& case_info) { return case_info.param.name; });
+
+// A CR as the last byte of a block must look at the first byte of the next.
+TEST(TextModeReader, CrLfAcrossEveryBlockBoundary) {
+    for (const std::size_t at : {510, 511, 512, 513}) {
+        std::string file(at, 'x');
+        file += "\r\ny\rz";
+        std::string expected(at, 'x');
+        expected += "\ny\rz";
+        SCOPED_TRACE("CR at offset " + std::to_string(at));
+        EXPECT_BYTES_EQ(expected, read_file_text_mode(file, 512));
+    }
+}
+
+TEST(TextModeReader, StaysAtEndAfterCtrlZ) {
+    TempDir dir;
+    write_file(dir.file("in"), "a\x1A" "bcdef");
+    TextModeReader reader;
+    ASSERT_TRUE(reader.open(dir.file("in").c_str()));
+    EXPECT_EQ('a', reader.read_byte());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
+}
+
+TEST(TextModeReader, OpenRefusesMissingFileAndDirectory) {
+    TempDir dir;
+    TextModeReader reader;
+    EXPECT_FALSE(reader.open(dir.file("missing").c_str()));
+    EXPECT_FALSE(file_exists(dir.file("missing")));
+    EXPECT_FALSE(reader.open(dir.path().c_str()));
+}
+
+TEST(TextModeReader, ReadErrorIsReportedNotASilentEnd) {
+    // /proc/self/mem opens, but reading at offset 0 fails with EIO.
+    TextModeReader reader;
+    if (!reader.open("/proc/self/mem")) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+    EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
+    EXPECT_TRUE(reader.failed());
+}
+
+// A pseudo-terminal stands in for the console.
+class Terminal {
+   public:
+    Terminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        name_ = ptsname(master_);
+    }
+    ~Terminal() {
+        if (master_ >= 0) close(master_);
+    }
+    bool ok() const { return !name_.empty(); }
+    const std::string& name() const { return name_; }
+    // Line mode gets a CR as an extra end of line, as a typed line end.
+    void configure(bool canonical) const {
+        const int slave = open(name_.c_str(), O_RDWR | O_NOCTTY);
+        struct termios tio {};
+        tcgetattr(slave, &tio);
+        if (canonical) {
+            tio.c_lflag |= ICANON;
+            tio.c_lflag &= static_cast<tcflag_t>(~ECHO);
+            tio.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IGNCR | INLCR));
+            tio.c_cc[VEOL] = '\r';
+        } else {
+            cfmakeraw(&tio);
+        }
+        tcsetattr(slave, TCSANOW, &tio);
+        close(slave);
+    }
+    void type(std::string_view bytes) const {
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master_, bytes.data(), bytes.size()));
+        tcdrain(master_);
+        usleep(20000);  // let the line discipline pass the bytes on
+    }
+
+   private:
+    int master_ = -1;
+    std::string name_;
+};
+
+std::string read_n(TextModeReader& reader, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>(reader.read_byte());
+    return out;
+}
+
+TEST(TextModeReader, TerminalInLineModeDropsTheByteAfterATypedCr) {
+    Terminal tty;
+    if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    tty.configure(true);
+    TextModeReader reader;
+    ASSERT_TRUE(reader.open(tty.name().c_str()));
+    tty.type("ab\r\nxy\n");
+    EXPECT_BYTES_EQ("ab\nxy\n", read_n(reader, 6));
+}
+
+TEST(TextModeReader, RawDeviceKeepsTheByteAfterACr) {
+    Terminal tty;
+    if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    tty.configure(false);
+    TextModeReader reader;
+    ASSERT_TRUE(reader.open(tty.name().c_str()));
+    tty.type("ab\r");
+    EXPECT_BYTES_EQ("ab\n", read_n(reader, 3));
+    tty.type("\ncd\x1A");
+    EXPECT_BYTES_EQ("\ncd", read_n(reader, 3));
+    EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "job/text_mode_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "job/text_mode_reader.h"
+#include "tests/byte_strings.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+TEST(TextModeWriter, LineEndLeavesAsCrLfAndNothingIsAdded) {
+    TempDir dir;
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("out").c_str()));
+    writer.write_byte('x');
+    writer.write_byte('\n');
+    writer.write_text("a\r\nb\r");
+    ASSERT_TRUE(writer.close());
+    EXPECT_BYTES_EQ("x\r\na\r\r\nb\r", read_file(dir.file("out")));
+}
+
+TEST(TextModeWriter, FlushesWholeBlocksAndTheRestOnClose) {
+    TempDir dir;
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("out").c_str(), 512));
+    std::string text(1100, 'q');
+    text[511] = '\n';  // its CR fills the first block, the LF starts the next
+    writer.write_text(text);
+    struct stat st {};
+    ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
+    EXPECT_EQ(1024, st.st_size);
+    ASSERT_TRUE(writer.close());
+    std::string expected = text.substr(0, 511) + "\r\n" + text.substr(512);
+    EXPECT_BYTES_EQ(expected, read_file(dir.file("out")));
+}
+
+TEST(TextModeWriter, OpenCreatesButDoesNotCutUntilAsked) {
+    TempDir dir;
+    write_file(dir.file("old"), "old content");
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("old").c_str()));
+    EXPECT_EQ("old content", read_file(dir.file("old")));
+    ASSERT_TRUE(writer.truncate());
+    EXPECT_EQ("", read_file(dir.file("old")));
+    ASSERT_TRUE(writer.open(dir.file("new").c_str()));
+    EXPECT_TRUE(file_exists(dir.file("new")));
+    EXPECT_TRUE(writer.close());
+}
+
+TEST(TextModeWriter, OpenFailsForMissingFolderAndFolder) {
+    TempDir dir;
+    TextModeWriter writer;
+    EXPECT_FALSE(writer.open(dir.file("no/such/out").c_str()));
+    EXPECT_FALSE(writer.open(dir.path().c_str()));
+}
+
+TEST(TextModeWriter, FullDeviceIsReportedAtFlushAndClose) {
+    TextModeWriter writer;
+    if (!writer.open("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    writer.write_text("small");
+    EXPECT_FALSE(writer.failed());  // still in the buffer
+    EXPECT_FALSE(writer.close());
+    EXPECT_TRUE(writer.failed());
+}
+
+TEST(TextModeWriter, FormatsItsOneFixedPointDirective) {
+    TempDir dir;
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("out").c_str()));
+    writer.write_formatted("/CurPoint %5.2f def\nNewFont\n", 9.5f);
+    ASSERT_TRUE(writer.close());
+    EXPECT_BYTES_EQ("/CurPoint  9.50 def\r\nNewFont\r\n", read_file(dir.file("out")));
+}
+
+// Copying through a reader and a writer gives a DOS text file.
+TEST(TextModeStreams, CopyKeepsCrLfAddsCrBeforeBareLfAndStopsAtCtrlZ) {
+    TempDir dir;
+    write_file(dir.file("in"), "a\r\nb\nc\rd\x1A" "after");
+    TextModeReader reader;
+    TextModeWriter writer;
+    ASSERT_TRUE(reader.open(dir.file("in").c_str(), 3));
+    ASSERT_TRUE(writer.open(dir.file("out").c_str(), 3));
+    for (int c = reader.read_byte(); c != TextModeReader::kEnd; c = reader.read_byte())
+        writer.write_byte(static_cast<unsigned char>(c));
+    ASSERT_TRUE(writer.close());
+    EXPECT_BYTES_EQ("a\r\nb\r\nc\rd", read_file(dir.file("out")));
+}
+
+}  // namespace
