@@ -26,7 +26,8 @@ bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
 
 // Prints `message` with `name`, closes every stream and gives the failure
 // status.
-int refuse(Console& console, StreamTable& streams, std::string_view message, std::string_view name) {
+int refuse(Console& console, StreamTable& streams, std::string_view message,
+           std::string_view name) {
     console.say(message, name);
     streams.close_all();
     return kFailure;

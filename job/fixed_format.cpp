@@ -49,13 +49,15 @@ std::string format_fixed(double value, FixedFormat format) {
     // 309 integer digits, the point and every decimal a double can have.
     static constexpr std::size_t kBufferSize = 310 + 1 + kExactDecimals;
     char exact[kBufferSize];
-    const auto result =
-        std::to_chars(exact, exact + kBufferSize, std::fabs(value), std::chars_format::fixed, kExactDecimals);
+    const auto result = std::to_chars(exact, exact + kBufferSize, std::fabs(value),
+                                      std::chars_format::fixed, kExactDecimals);
     const std::string_view all(exact, static_cast<std::size_t>(result.ptr - exact));
     const std::size_t point = all.find('.');
-    const std::size_t keep = point + (format.precision > 0 ? 1 + static_cast<std::size_t>(format.precision) : 0);
+    const std::size_t keep =
+        point + (format.precision > 0 ? 1 + static_cast<std::size_t>(format.precision) : 0);
     std::string digits(all.substr(0, keep));
-    if (all[point + 1 + static_cast<std::size_t>(format.precision)] >= '5') increment_digits(digits);
+    if (all[point + 1 + static_cast<std::size_t>(format.precision)] >= '5')
+        increment_digits(digits);
     if (negative) digits.insert(digits.begin(), '-');
     if (digits.size() < static_cast<std::size_t>(format.width))
         digits.insert(0, static_cast<std::size_t>(format.width) - digits.size(), ' ');

@@ -26,7 +26,9 @@ ssize_t read_retrying(int fd, unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-TextModeReader::~TextModeReader() { close(); }
+TextModeReader::~TextModeReader() {
+    close();
+}
 
 bool TextModeReader::open(const char* name, std::size_t block_size) {
     close();
@@ -39,7 +41,8 @@ bool TextModeReader::open(const char* name, std::size_t block_size) {
     }
     fd_ = fd;
     kind_ = Kind::file;
-    if (S_ISCHR(st.st_mode)) kind_ = is_cooked_terminal(fd) ? Kind::cooked_device : Kind::raw_device;
+    if (S_ISCHR(st.st_mode))
+        kind_ = is_cooked_terminal(fd) ? Kind::cooked_device : Kind::raw_device;
     block_size_ = block_size == 0 ? 1 : block_size;
     buffer_ = std::make_unique<unsigned char[]>(block_size_);
     pos_ = len_ = 0;

@@ -8,7 +8,9 @@
 
 #include "job/fixed_format.h"
 
-TextModeWriter::~TextModeWriter() { close(); }
+TextModeWriter::~TextModeWriter() {
+    close();
+}
 
 bool TextModeWriter::open(const char* name, std::size_t block_size) {
     close();

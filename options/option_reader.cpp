@@ -1,3 +1,5 @@
 #include "options/option_reader.h"
 
-OptionsResult read_options(ArgumentList /*args*/) { return {}; }
+OptionsResult read_options(ArgumentList /*args*/) {
+    return {};
+}

@@ -34,7 +34,9 @@ JobRun run_job(const std::string& prolog_bytes, const std::string& input_bytes,
 
 std::size_t count_of(const std::string& haystack, const std::string& needle) {
     std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1))
+        ++n;
     return n;
 }
 
@@ -68,7 +70,10 @@ TEST(JobWriter, SameJobAtEveryBlockSize) {
 }
 
 TEST(JobWriter, PrologIsCopiedInTextModeUpToCtrlZ) {
-    const JobRun run = run_job("a\r\nb\nc\r\x1A" "junk", "");
+    const JobRun run = run_job(
+        "a\r\nb\nc\r\x1A"
+        "junk",
+        "");
     EXPECT_BYTES_EQ("a\r\nb\r\nc\r" + kSetup + "()show\r\nFF \r\n\x04", run.output);
 }
 
@@ -78,28 +83,40 @@ struct BodyCase {
     std::string body;
 };
 
-void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BodyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BodyEdges : public testing::TestWithParam<BodyCase> {};
 
-TEST_P(BodyEdges, Converts) { EXPECT_BYTES_EQ(GetParam().body, body_of(GetParam().input)); }
+TEST_P(BodyEdges, Converts) {
+    EXPECT_BYTES_EQ(GetParam().body, body_of(GetParam().input));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     JobWriter, BodyEdges,
-    testing::Values(
-        BodyCase{"EmptyInput", "", "()show\r\nFF \r\n\x04"},
-        BodyCase{"LastLineWithoutLineEnd", "abc", "(abc)show\r\nFF \r\n\x04"},
-        BodyCase{"FinalLineEndGivesEmptyString", "abc\n", "(abc)show\r\nCRLF\r\n()show\r\nFF \r\n\x04"},
-        BodyCase{"FormFeedAfterLineEnd", "a\n\f", "(a)show\r\nCRLF\r\n()show\r\nFF \r\n()show\r\nFF \r\n\x04"},
-        BodyCase{"FormFeedThenLineEnd", "\f\nb", "()show\r\nFF \r\n()show\r\nCRLF\r\n(b)show\r\nFF \r\n\x04"},
-        BodyCase{"FormFeedSplitsALine", "ab\fcd\n", "(ab)show\r\nFF \r\n(cd)show\r\nCRLF\r\n()show\r\nFF \r\n\x04"},
-        BodyCase{"EscapesStandingAlone", "\\\n(\n)", "(\\\\)show\r\nCRLF\r\n(\\()show\r\nCRLF\r\n(\\))show\r\nFF \r\n\x04"},
-        BodyCase{"DelPassesControlAndHighBytesStar",
-                 std::string("\x7F\x01\x00\x0B\x1B\x80\xFF~ ", 9), "(\x7F******~ )show\r\nFF \r\n\x04"},
-        BodyCase{"LoneCrIsStarCrLfIsLineEnd", "a\rb\r\nc", "(a*b)show\r\nCRLF\r\n(c)show\r\nFF \r\n\x04"},
-        BodyCase{"CtrlZEndsTheBody", "ab\x1A" "cd\n", "(ab)show\r\nFF \r\n\x04"},
-        BodyCase{"TabInMidWord", "a\tb", "(a   b)show\r\nFF \r\n\x04"}),
+    testing::Values(BodyCase{"EmptyInput", "", "()show\r\nFF \r\n\x04"},
+                    BodyCase{"LastLineWithoutLineEnd", "abc", "(abc)show\r\nFF \r\n\x04"},
+                    BodyCase{"FinalLineEndGivesEmptyString", "abc\n",
+                             "(abc)show\r\nCRLF\r\n()show\r\nFF \r\n\x04"},
+                    BodyCase{"FormFeedAfterLineEnd", "a\n\f",
+                             "(a)show\r\nCRLF\r\n()show\r\nFF \r\n()show\r\nFF \r\n\x04"},
+                    BodyCase{"FormFeedThenLineEnd", "\f\nb",
+                             "()show\r\nFF \r\n()show\r\nCRLF\r\n(b)show\r\nFF \r\n\x04"},
+                    BodyCase{"FormFeedSplitsALine", "ab\fcd\n",
+                             "(ab)show\r\nFF \r\n(cd)show\r\nCRLF\r\n()show\r\nFF \r\n\x04"},
+                    BodyCase{"EscapesStandingAlone", "\\\n(\n)",
+                             "(\\\\)show\r\nCRLF\r\n(\\()show\r\nCRLF\r\n(\\))show\r\nFF \r\n\x04"},
+                    BodyCase{"DelPassesControlAndHighBytesStar",
+                             std::string("\x7F\x01\x00\x0B\x1B\x80\xFF~ ", 9),
+                             "(\x7F******~ )show\r\nFF \r\n\x04"},
+                    BodyCase{"LoneCrIsStarCrLfIsLineEnd", "a\rb\r\nc",
+                             "(a*b)show\r\nCRLF\r\n(c)show\r\nFF \r\n\x04"},
+                    BodyCase{"CtrlZEndsTheBody",
+                             "ab\x1A"
+                             "cd\n",
+                             "(ab)show\r\nFF \r\n\x04"},
+                    BodyCase{"TabInMidWord", "a\tb", "(a   b)show\r\nFF \r\n\x04"}),
     [](const testing::TestParamInfo<BodyCase>& case_info) { return case_info.param.name; });
 
 // Expected body for `lines` line ends with the given page length.
@@ -130,7 +147,8 @@ TEST(JobWriter, FormFeedResetsTheLineCount) {
     std::string input = "x\nx\nx\n\f";
     for (int i = 0; i < 10; ++i) input += "x\n";
     const std::string body = run_job("", input, settings).output.substr(kSetup.size());
-    EXPECT_BYTES_EQ(paged_body(3, 0).substr(0, 3 * 15) + "()show\r\nFF \r\n" + paged_body(10, 10), body);
+    EXPECT_BYTES_EQ(paged_body(3, 0).substr(0, 3 * 15) + "()show\r\nFF \r\n" + paged_body(10, 10),
+                    body);
 }
 
 TEST(JobWriter, SetupLinesFollowTheSettings) {
@@ -142,7 +160,8 @@ TEST(JobWriter, SetupLinesFollowTheSettings) {
     settings.tab_fill = "    ";
     const JobRun run = run_job("%!\r\n", kFirstInput, settings);
     EXPECT_BYTES_EQ(
-        "%!\r\n/tlxoff 18 def \r\nInit\r\nLAND\r\nCmp+\r\n2FONT\r\n/CurPoint  9.50 def\r\nNewFont\r\n"
+        "%!\r\n/tlxoff 18 def \r\nInit\r\nLAND\r\nCmp+\r\n2FONT\r\n/CurPoint  9.50 "
+        "def\r\nNewFont\r\n"
         "(AB\\(C\\))show\r\nCRLF\r\n(    x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04",
         run.output);
     settings.font_number = 3;

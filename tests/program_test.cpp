@@ -18,7 +18,8 @@ const std::string kPrologText = "%!\r\n";
 const std::string kSetup = "/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n";
 const std::string kInput = "AB(C)\r\n\tx\\y\r\n";
 const std::string kJob =
-    kPrologText + kSetup + "(AB\\(C\\))show\r\nCRLF\r\n(   x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04";
+    kPrologText + kSetup +
+    "(AB\\(C\\))show\r\nCRLF\r\n(   x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04";
 const std::string kUsage =
     "\r\n\r\nInput and output file name required. E.G.: VANTREL IN.TXT OUT.TXT\r\n\r\n"
     "Output file can be any output device or file name.\r\n\r\n"
@@ -98,8 +99,9 @@ struct RefusalCase {
     std::string message;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Refusals : public Program, public testing::WithParamInterface<RefusalCase> {};
 
@@ -118,17 +120,30 @@ TEST_P(Refusals, PrintMessageAndLeaveOutputAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Program, Refusals,
     testing::Values(
-        RefusalCase{"MissingInput", {"missing.txt", "keep.ps"}, "\r\nCannot open missing.txt for input.\r\n"},
-        RefusalCase{"SwitchBeforeNames", {"/L", "in.txt", "keep.ps"}, "\r\nCannot open /L for input.\r\n"},
-        RefusalCase{"FolderAsInput", {"folder", "keep.ps"}, "\r\nCannot open folder for input.\r\n"},
-        RefusalCase{"FolderAsOutput", {"in.txt", "folder"}, "\r\nCannot open folder for output.\r\n"},
-        RefusalCase{"MissingFolder", {"in.txt", "no/such/out.ps"}, "\r\nCannot open no/such/out.ps for output.\r\n"},
-        RefusalCase{"OutputIsInput", {"in.txt", "in.txt"},
-                    "\r\nCannot open in.txt for output.\r\nOutput must differ from the input file.\r\n"},
-        RefusalCase{"OutputIsInputByAnotherPath", {"in.txt", "./../work/in.txt"},
-                    "\r\nCannot open ./../work/in.txt for output.\r\nOutput must differ from the input file.\r\n"},
-        RefusalCase{"OutputIsProlog", {"in.txt", "../bin/POSTSCRI.DLD"},
-                    "\r\nCannot open ../bin/POSTSCRI.DLD for output.\r\nOutput must differ from the DLD file.\r\n"}),
+        RefusalCase{"MissingInput",
+                    {"missing.txt", "keep.ps"},
+                    "\r\nCannot open missing.txt for input.\r\n"},
+        RefusalCase{
+            "SwitchBeforeNames", {"/L", "in.txt", "keep.ps"}, "\r\nCannot open /L for input.\r\n"},
+        RefusalCase{
+            "FolderAsInput", {"folder", "keep.ps"}, "\r\nCannot open folder for input.\r\n"},
+        RefusalCase{
+            "FolderAsOutput", {"in.txt", "folder"}, "\r\nCannot open folder for output.\r\n"},
+        RefusalCase{"MissingFolder",
+                    {"in.txt", "no/such/out.ps"},
+                    "\r\nCannot open no/such/out.ps for output.\r\n"},
+        RefusalCase{
+            "OutputIsInput",
+            {"in.txt", "in.txt"},
+            "\r\nCannot open in.txt for output.\r\nOutput must differ from the input file.\r\n"},
+        RefusalCase{"OutputIsInputByAnotherPath",
+                    {"in.txt", "./../work/in.txt"},
+                    "\r\nCannot open ./../work/in.txt for output.\r\nOutput must differ from the "
+                    "input file.\r\n"},
+        RefusalCase{"OutputIsProlog",
+                    {"in.txt", "../bin/POSTSCRI.DLD"},
+                    "\r\nCannot open ../bin/POSTSCRI.DLD for output.\r\nOutput must differ from "
+                    "the DLD file.\r\n"}),
     [](const testing::TestParamInfo<RefusalCase>& case_info) { return case_info.param.name; });
 
 TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {

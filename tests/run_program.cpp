@@ -34,7 +34,8 @@ namespace {
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const RunOptions& options) {
     TempDir capture;
-    const std::string out_path = options.stdout_file.empty() ? capture.file("out") : options.stdout_file;
+    const std::string out_path =
+        options.stdout_file.empty() ? capture.file("out") : options.stdout_file;
     const std::string err_path = capture.file("err");
     const pid_t pid = fork();
     if (pid == 0) exec_child(program, args, options, out_path, err_path);

@@ -13,8 +13,8 @@ struct Outcome {
 
 struct RunOptions {
     std::string cwd = ".";
-    std::string argv0;            // element 0 as the program sees it; the path when empty
-    std::string stdout_file;      // standard output goes here; a temporary file when empty
+    std::string argv0;        // element 0 as the program sees it; the path when empty
+    std::string stdout_file;  // standard output goes here; a temporary file when empty
 };
 
 // Runs `program` with `args` and waits for it.

@@ -36,8 +36,9 @@ struct ReadCase {
     std::string delivered;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReaderRules : public testing::TestWithParam<ReadCase> {};
 
@@ -55,10 +56,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"LoneCrStays", "a\rb", "a\rb"},
                     ReadCase{"CrCrLfIsCrThenLf", "a\r\r\nb", "a\r\nb"},
                     ReadCase{"CrAtEndOfFileStays", "ab\r", "ab\r"},
-                    ReadCase{"CtrlZEndsData", "ab\x1A" "cd", "ab"},
+                    ReadCase{"CtrlZEndsData",
+                             "ab\x1A"
+                             "cd",
+                             "ab"},
                     ReadCase{"CrBeforeCtrlZStays", "ab\r\x1A\n", "ab\r"},
                     ReadCase{"EmptyFile", "", ""},
-                    ReadCase{"HighBytesAreNotTheEnd", std::string("\xFF\x80\x00\x7F" "a", 5), std::string("\xFF\x80\x00\x7F" "a", 5)}),
+                    ReadCase{"HighBytesAreNotTheEnd",
+                             std::string("\xFF\x80\x00\x7F"
+                                         "a",
+                                         5),
+                             std::string("\xFF\x80\x00\x7F"
+                                         "a",
+                                         5)}),
     [](const testing::TestParamInfo<ReadCase>& case_info) { return case_info.param.name; });
 
 // A CR as the last byte of a block must look at the first byte of the next.
@@ -75,7 +85,9 @@ TEST(TextModeReader, CrLfAcrossEveryBlockBoundary) {
 
 TEST(TextModeReader, StaysAtEndAfterCtrlZ) {
     TempDir dir;
-    write_file(dir.file("in"), "a\x1A" "bcdef");
+    write_file(dir.file("in"),
+               "a\x1A"
+               "bcdef");
     TextModeReader reader;
     ASSERT_TRUE(reader.open(dir.file("in").c_str()));
     EXPECT_EQ('a', reader.read_byte());

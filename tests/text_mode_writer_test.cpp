@@ -78,7 +78,9 @@ TEST(TextModeWriter, FormatsItsOneFixedPointDirective) {
 // Copying through a reader and a writer gives a DOS text file.
 TEST(TextModeStreams, CopyKeepsCrLfAddsCrBeforeBareLfAndStopsAtCtrlZ) {
     TempDir dir;
-    write_file(dir.file("in"), "a\r\nb\nc\rd\x1A" "after");
+    write_file(dir.file("in"),
+               "a\r\nb\nc\rd\x1A"
+               "after");
     TextModeReader reader;
     TextModeWriter writer;
     ASSERT_TRUE(reader.open(dir.file("in").c_str(), 3));

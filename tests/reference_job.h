@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "job/job_settings.h"
+
+// The job for a prolog file and an input file, computed the plain way: the
+// files' bytes read one at a time with the DOS text-file rules, the job
+// built in memory with every LF as CR LF. The program's streams and writer
+// must give exactly these bytes, whatever their block size.
+std::string reference_job(std::string_view prolog_file, std::string_view input_file,
+                          const JobSettings& settings);

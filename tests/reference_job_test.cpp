@@ -1,0 +1,79 @@
+// The streams and the job writer against the plain reference, on random
+// inputs made of the bytes that need work, at random block sizes.
+#include "tests/reference_job.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "job/job_writer.h"
+#include "tests/byte_strings.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+std::string random_text(std::mt19937& rng, std::size_t size) {
+    static constexpr char kAlphabet[] = "ab (\\)\t\r\n\f\x1B\x7F\x80\xE9\x01";
+    std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 2);
+    std::uniform_int_distribution<int> rare(0, 999);
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += rare(rng) == 0 ? '\x1A' : kAlphabet[pick(rng)];
+    return text;
+}
+
+JobSettings random_settings(std::mt19937& rng) {
+    JobSettings settings;
+    settings.tab_fill = std::string(std::uniform_int_distribution<std::size_t>(3, 10)(rng), ' ');
+    settings.font_number = static_cast<std::int16_t>(std::uniform_int_distribution<int>(1, 3)(rng));
+    settings.page_length =
+        static_cast<std::int16_t>(std::uniform_int_distribution<int>(10, 128)(rng));
+    settings.landscape = rng() % 2 == 0;
+    settings.compressed = rng() % 2 == 0;
+    settings.point_size =
+        rng() % 2 == 0 ? 0.0f : std::uniform_real_distribution<float>(1.0f, 99.99f)(rng);
+    return settings;
+}
+
+std::string program_job(const TempDir& dir, const JobSettings& settings, std::size_t block) {
+    TextModeReader prolog;
+    TextModeReader input;
+    TextModeWriter output;
+    EXPECT_TRUE(prolog.open(dir.file("prolog").c_str(), block));
+    EXPECT_TRUE(input.open(dir.file("in").c_str(), block));
+    EXPECT_TRUE(output.open(dir.file("out").c_str(), block) && output.truncate());
+    EXPECT_EQ(JobStatus::written, JobWriter::write_job(prolog, input, output, settings));
+    EXPECT_TRUE(output.close());
+    return read_file(dir.file("out"));
+}
+
+TEST(ReferenceJob, ProgramMatchesTheReferenceOnRandomInput) {
+    std::mt19937 rng(20261222);
+    TempDir dir;
+    for (int round = 0; round < 200; ++round) {
+        const std::string prolog = random_text(rng, rng() % 300);
+        const std::string input = random_text(rng, rng() % 5000);
+        const JobSettings settings = random_settings(rng);
+        const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 1100)(rng);
+        write_file(dir.file("prolog"), prolog);
+        write_file(dir.file("in"), input);
+        ASSERT_BYTES_EQ(reference_job(prolog, input, settings), program_job(dir, settings, block))
+            << "round " << round << ", block size " << block;
+    }
+}
+
+TEST(ReferenceJob, ProgramMatchesTheReferenceOnOverlongLines) {
+    std::mt19937 rng(7);
+    TempDir dir;
+    for (const std::size_t length : {65534u, 65535u, 65536u, 140000u}) {
+        std::string input(length, 'x');
+        for (int i = 0; i < 40; ++i) input[rng() % length] = "(\t\\)"[rng() % 4];
+        write_file(dir.file("prolog"), "%!PS\n");
+        write_file(dir.file("in"), input);
+        const JobSettings settings = random_settings(rng);
+        ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings), program_job(dir, settings, 4096))
+            << "line of " << length;
+    }
+}
+
+}  // namespace
