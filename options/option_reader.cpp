@@ -1,5 +1,107 @@
 #include "options/option_reader.h"
 
-OptionsResult read_options(ArgumentList /*args*/) {
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "options/number_reading.h"
+
+namespace {
+
+constexpr std::string_view kBadTab = "\nTab setting must between 3 and 10\n";
+constexpr std::string_view kBadFont = "\nFont number must be between 1 and 3\n";
+constexpr std::string_view kBadPointSize = "\nPoint size must be between 1.00 and 99.99\n";
+constexpr std::string_view kBadPageLength = "\nPage length must be between 10 and 128\n";
+
+constexpr std::string_view kTenBlanks = "          ";
+constexpr std::int16_t kDefaultTab = 3;
+constexpr std::int16_t kDefaultFont = 1;
+constexpr float kMinPointSize = 1.0f;
+constexpr float kMaxPointSize = 99.99f;  // 99.98999786 as a float
+constexpr std::int16_t kPortraitLines = 63;
+constexpr std::int16_t kLandscapeLines = 45;
+
+// Only a to z change; every other byte compares as it is.
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool in_range(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+OptionsResult refused(std::string_view message) {
+    OptionsResult result;
+    result.accepted = false;
+    result.refusal = message;
+    return result;
+}
+
+// Each reader below sets its field and tells whether the value is one it
+// accepts; absent, empty and 0 all give the default.
+
+bool read_tab(ArgumentList args, JobSettings& settings) {
+    const std::int16_t tab = read_int16(find_value_option('T', args));
+    if (tab != 0 && !in_range(tab, 3, 10)) return false;
+    settings.tab_fill =
+        kTenBlanks.substr(0, static_cast<std::size_t>(tab != 0 ? tab : kDefaultTab));
+    return true;
+}
+
+bool read_font(ArgumentList args, JobSettings& settings) {
+    const std::int16_t font = read_int16(find_value_option('F', args));
+    if (!in_range(font, 0, 3)) return false;
+    settings.font_number = font != 0 ? font : kDefaultFont;
+    return true;
+}
+
+// The bounds hold for the value as a float: P=99.990001 narrows to the
+// same float as 99.99 and passes.
+bool read_size(ArgumentList args, JobSettings& settings) {
+    const std::optional<float> size = read_point_size(find_value_option('P', args));
+    if (!size) return false;
+    if (*size != 0.0f && (*size < kMinPointSize || *size > kMaxPointSize)) return false;
+    settings.point_size = *size != 0.0f ? *size : 0.0f;  // -0 counts as 0
+    return true;
+}
+
+bool read_page_length(ArgumentList args, JobSettings& settings) {
+    const std::int16_t lines = read_int16(find_value_option('L', args));
+    if (lines != 0 && !in_range(lines, 10, 128)) return false;
+    if (lines != 0)
+        settings.page_length = lines;
+    else
+        settings.page_length = has_switch('L', args) ? kLandscapeLines : kPortraitLines;
+    return true;
+}
+
+}  // namespace
+
+std::string_view find_value_option(char letter, ArgumentList args) {
+    for (const char* arg : args) {
+        const std::string_view text(arg);
+        if (text.size() >= 2 && upper(text[0]) == letter && text[1] == '=') return text.substr(2);
+    }
     return {};
+}
+
+bool has_switch(char letter, ArgumentList args) {
+    for (const char* arg : args) {
+        const std::string_view text(arg);
+        if (text.size() >= 2 && text[0] == '/' && upper(text[1]) == letter) return true;
+    }
+    return false;
+}
+
+OptionsResult read_options(ArgumentList args) {
+    OptionsResult result;
+    JobSettings& settings = result.settings;
+    if (!read_tab(args, settings)) return refused(kBadTab);
+    if (!read_font(args, settings)) return refused(kBadFont);
+    if (!read_size(args, settings)) return refused(kBadPointSize);
+    if (!read_page_length(args, settings)) return refused(kBadPageLength);
+    settings.landscape = has_switch('L', args);
+    settings.compressed = has_switch('C', args);
+    return result;
 }

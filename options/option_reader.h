@@ -14,6 +14,15 @@ struct OptionsResult {
 
 using ArgumentList = std::span<const char* const>;
 
-// Reads the option arguments; every element of `args` is looked at, the
+// The text after "=" of the first argument that is the value option
+// `letter` ("T=4", "t=4"); empty when there is none. `letter` is upper case.
+std::string_view find_value_option(char letter, ArgumentList args);
+
+// True when some argument is the switch `letter`: "/" and the letter in
+// either case, whatever follows ("/L", "/l", "/Landscape").
+bool has_switch(char letter, ArgumentList args);
+
+// Reads the option arguments and checks them in the order T, F, P, L; the
+// first bad one refuses the run. Every element of `args` is looked at, the
 // program's path and the two file names included.
 OptionsResult read_options(ArgumentList args);
