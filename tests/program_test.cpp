@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/byte_strings.h"
@@ -17,9 +18,9 @@ namespace {
 const std::string kPrologText = "%!\r\n";
 const std::string kSetup = "/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n";
 const std::string kInput = "AB(C)\r\n\tx\\y\r\n";
-const std::string kJob =
-    kPrologText + kSetup +
+const std::string kBody =
     "(AB\\(C\\))show\r\nCRLF\r\n(   x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04";
+const std::string kJob = kPrologText + kSetup + kBody;
 const std::string kUsage =
     "\r\n\r\nInput and output file name required. E.G.: VANTREL IN.TXT OUT.TXT\r\n\r\n"
     "Output file can be any output device or file name.\r\n\r\n"
@@ -145,6 +146,91 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r\nCannot open ../bin/POSTSCRI.DLD for output.\r\nOutput must differ from "
                     "the DLD file.\r\n"}),
     [](const testing::TestParamInfo<RefusalCase>& case_info) { return case_info.param.name; });
+
+struct OptionRefusalCase {
+    const char* name;
+    std::vector<std::string> args;  // the output name is added after the first
+    std::string message;
+};
+
+void PrintTo(const OptionRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OptionRefusals : public Program, public testing::WithParamInterface<OptionRefusalCase> {
+   protected:
+    Outcome run_with_output(const std::string& output) const {
+        std::vector<std::string> args = GetParam().args;
+        args.insert(args.begin() + 1, output);
+        return run(args);
+    }
+};
+
+// A refused option ends the run before any file is opened: an existing
+// output keeps its content, a missing one is not created.
+TEST_P(OptionRefusals, PrintMessageAndOpenNothing) {
+    write_file(work("keep.ps"), "precious");
+    for (const char* output : {"keep.ps", "new.ps"}) {
+        const Outcome outcome = run_with_output(output);
+        EXPECT_EQ(1, outcome.status) << output;
+        EXPECT_BYTES_EQ(GetParam().message, outcome.out);
+        EXPECT_EQ("", outcome.err);
+    }
+    EXPECT_EQ("precious", read_file(work("keep.ps")));
+    EXPECT_FALSE(file_exists(work("new.ps")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, OptionRefusals,
+    testing::Values(
+        OptionRefusalCase{"Tab", {"in.txt", "T=2"}, "\r\nTab setting must between 3 and 10\r\n"},
+        OptionRefusalCase{
+            "TabBeyond16Bits", {"in.txt", "t=65539"}, "\r\nTab setting must between 3 and 10\r\n"},
+        OptionRefusalCase{"Font", {"in.txt", "F=4"}, "\r\nFont number must be between 1 and 3\r\n"},
+        OptionRefusalCase{
+            "InputNamedLikeAFontOption", {"F=9"}, "\r\nFont number must be between 1 and 3\r\n"},
+        OptionRefusalCase{"PointSize",
+                          {"in.txt", "P=99.995"},
+                          "\r\nPoint size must be between 1.00 and 99.99\r\n"},
+        OptionRefusalCase{"PointSizeBeyondAFloat",
+                          {"in.txt", "P=1e39"},
+                          "\r\nPoint size must be between 1.00 and 99.99\r\n"},
+        OptionRefusalCase{"PageLength",
+                          {"in.txt", "/L", "L=9"},
+                          "\r\nPage length must be between 10 and 128\r\n"},
+        OptionRefusalCase{"OnlyTheFirstInTheOrder",
+                          {"in.txt", "L=9", "P=0.5", "F=9", "T=2"},
+                          "\r\nTab setting must between 3 and 10\r\n"}),
+    [](const testing::TestParamInfo<OptionRefusalCase>& case_info) {
+        return case_info.param.name;
+    });
+
+TEST_F(Program, OptionsShapeTheJob) {
+    const Outcome outcome = run({"in.txt", "out.ps", "/L", "/C", "F=2", "P=9.5", "T=4"});
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_BYTES_EQ(written("out.ps"), outcome.out);
+    EXPECT_BYTES_EQ(
+        "%!\r\n/tlxoff 18 def \r\nInit\r\nLAND\r\nCmp+\r\n2FONT\r\n"
+        "/CurPoint  9.50 def\r\nNewFont\r\n"
+        "(AB\\(C\\))show\r\nCRLF\r\n(    x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04",
+        read_file(work("out.ps")));
+}
+
+// The point size as typed, read into a float and printed with two
+// decimals, exact halves rounded upward.
+TEST_F(Program, PointSizeLineShowsTheStoredFloat) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12", "12.00"},    {"9.5", " 9.50"},   {"10.125", "10.13"}, {"2.675", " 2.67"},
+        {"9.999", "10.00"}, {"99.99", "99.99"}, {"1", " 1.00"},
+    };
+    for (const auto& [typed, printed] : cases) {
+        const Outcome outcome = run({"in.txt", "out.ps", std::string("P=") + typed});
+        EXPECT_EQ(0, outcome.status) << typed;
+        EXPECT_BYTES_EQ(
+            kPrologText + kSetup + "/CurPoint " + printed + " def\r\nNewFont\r\n" + kBody,
+            read_file(work("out.ps")));
+    }
+}
 
 TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {
     std::filesystem::create_hard_link(work("in.txt"), work("hard.txt"));
