@@ -5,9 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
+# python3, ghostscript and poppler-utils print the jobs of the prolog tests;
 # groff-base checks the manual page; dpkg-dev and file let CPack find the
 # Debian package's dependencies.
-packages=(cmake ninja-build g++ libgtest-dev ghostscript poppler-utils groff-base dpkg-dev file)
+packages=(cmake ninja-build g++ libgtest-dev python3 ghostscript poppler-utils groff-base dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
