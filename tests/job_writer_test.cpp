@@ -64,7 +64,7 @@ TEST(JobWriter, SecondWorkedExampleFormFeedAndStarredBytes) {
 
 TEST(JobWriter, SameJobAtEveryBlockSize) {
     const std::string expected = run_job("%!PS\r\n% x\n", kFirstInput + "\f(\r").output;
-    for (const std::size_t block : {1, 2, 3, 5, 64, 511, 512, 513})
+    for (const std::size_t block : {1u, 2u, 3u, 5u, 64u, 511u, 512u, 513u})
         EXPECT_BYTES_EQ(expected, run_job("%!PS\r\n% x\n", kFirstInput + "\f(\r", {}, block).output)
             << "block size " << block;
 }

@@ -43,7 +43,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 class ReaderRules : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReaderRules, DeliversAtEveryBlockSize) {
-    for (const std::size_t block : {1, 2, 3, 7, 511, 512, 513}) {
+    for (const std::size_t block : {1u, 2u, 3u, 7u, 511u, 512u, 513u}) {
         SCOPED_TRACE("block size " + std::to_string(block));
         EXPECT_BYTES_EQ(GetParam().delivered, read_file_text_mode(GetParam().file, block));
     }
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A CR as the last byte of a block must look at the first byte of the next.
 TEST(TextModeReader, CrLfAcrossEveryBlockBoundary) {
-    for (const std::size_t at : {510, 511, 512, 513}) {
+    for (const std::size_t at : {510u, 511u, 512u, 513u}) {
         std::string file(at, 'x');
         file += "\r\ny\rz";
         std::string expected(at, 'x');
