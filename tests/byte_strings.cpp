@@ -1,7 +1,6 @@
 #include "tests/byte_strings.h"
 
 #include <algorithm>
-#include <cstdio>
 
 std::string escape_bytes(std::string_view bytes) {
     std::string out;
@@ -24,9 +23,10 @@ std::string escape_bytes(std::string_view bytes) {
                 if (c >= 0x20 && c < 0x7F) {
                     out += static_cast<char>(c);
                 } else {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
+                    static constexpr char kHex[] = "0123456789ABCDEF";
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
                 }
         }
     }

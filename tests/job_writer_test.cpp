@@ -147,8 +147,9 @@ TEST(JobWriter, FormFeedResetsTheLineCount) {
     std::string input = "x\nx\nx\n\f";
     for (int i = 0; i < 10; ++i) input += "x\n";
     const std::string body = run_job("", input, settings).output.substr(kSetup.size());
-    EXPECT_BYTES_EQ(paged_body(3, 0).substr(0, 3 * 15) + "()show\r\nFF \r\n" + paged_body(10, 10),
-                    body);
+    EXPECT_BYTES_EQ(
+        paged_body(3, 0).substr(0, std::size_t{3} * 15) + "()show\r\nFF \r\n" + paged_body(10, 10),
+        body);
 }
 
 TEST(JobWriter, SetupLinesFollowTheSettings) {
