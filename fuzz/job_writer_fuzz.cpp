@@ -22,7 +22,7 @@ constexpr std::size_t kMaxInput = 140000;
 
 void check(bool ok, const char* what, std::size_t at) {
     if (ok) return;
-    std::fprintf(stderr, "job broken at byte %zu: %s\n", at, what);
+    (void)std::fprintf(stderr, "job broken at byte %zu: %s\n", at, what);
     std::abort();
 }
 

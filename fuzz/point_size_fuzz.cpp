@@ -26,8 +26,8 @@ void check_format(double value, FixedFormat format) {
     const std::string expected = padded(exact_fixed(value, format.precision), format.width);
     const std::string actual = format_fixed(value, format);
     if (actual == expected) return;
-    std::fprintf(stderr, "%a at %%%d.%df: \"%s\", expected \"%s\"\n", value, format.width,
-                 format.precision, actual.c_str(), expected.c_str());
+    (void)std::fprintf(stderr, "%a at %%%d.%df: \"%s\", expected \"%s\"\n", value, format.width,
+                       format.precision, actual.c_str(), expected.c_str());
     std::abort();
 }
 

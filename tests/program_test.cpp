@@ -245,16 +245,6 @@ TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {
     }
 }
 
-TEST_F(Program, ReadOnlyOutputIsRefused) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write to a read-only file";
-    write_file(work("locked.ps"), "locked");
-    chmod(work("locked.ps").c_str(), 0444);
-    const Outcome outcome = run({"in.txt", "locked.ps"});
-    EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nCannot open locked.ps for output.\r\n", outcome.out);
-    EXPECT_EQ("locked", read_file(work("locked.ps")));
-}
-
 TEST_F(Program, MissingPrologLeavesTheOutputEmpty) {
     std::filesystem::remove(prolog());
     write_file(work("old.ps"), "old content");

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian packages), builds from scratch and
-# runs every test. Usage: bash tests/run.sh [build-dir]
+# runs every test, then the sanitizer, clang, static-analysis and fuzz
+# runs of tests/hardening.sh (skipped with VANTREL_HARDENING=0).
+# Usage: bash tests/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
 # python3, ghostscript and poppler-utils print the jobs of the prolog tests;
 # groff-base checks the manual page; dpkg-dev and file let CPack find the
-# Debian package's dependencies.
-packages=(cmake ninja-build g++ libgtest-dev python3 ghostscript poppler-utils groff-base dpkg-dev file)
+# Debian package's dependencies; clang, clang-tidy, libclang-rt-14-dev
+# (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh.
+packages=(cmake ninja-build g++ libgtest-dev python3 ghostscript poppler-utils groff-base dpkg-dev file
+          clang clang-tidy libclang-rt-14-dev cppcheck)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,3 +28,7 @@ rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+if [ "${VANTREL_HARDENING:-1}" != 0 ]; then
+  bash tests/hardening.sh "$build-hardening"
+fi

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +21,23 @@ struct RunOptions {
     std::string cwd = ".";
     std::string argv0;        // element 0 as the program sees it; the path when empty
     std::string stdout_file;  // standard output goes here; a temporary file when empty
+
+    // Standard output is a pipe that the test reads, like `| head -c N`:
+    // after `pipe_read_limit` bytes it closes its end and reads no more.
+    bool stdout_pipe = false;
+    std::size_t pipe_read_limit = std::numeric_limits<std::size_t>::max();
+
+    // A limit on the size of every file the program writes (ulimit -f).
+    std::optional<std::uint64_t> file_size_limit;
+    // Run as this user and group (needs root); else as the test's user.
+    std::optional<uid_t> uid;
+    std::optional<gid_t> gid;
 };
 
-// Runs `program` with `args` and waits for it.
+// Runs `program` with `args` and waits for it. SIGPIPE and SIGXFSZ start
+// at their default actions, so that only the program's own handling counts.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const RunOptions& options = {});
+
+// True when this process can start programs as `uid`.
+bool can_run_as(uid_t uid, gid_t gid);
