@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=${1:-build-hardening}
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-30}
 jobs=$(nproc)
-fuzz_targets=(job_writer point_size)
+fuzz_targets=(option_reader job_writer point_size)
 
 step() { printf '\n==== %s\n' "$*"; }
 
@@ -59,8 +59,10 @@ for target in "${fuzz_targets[@]}"; do
   corpus="$root/fuzz/corpus/$target"
   mkdir -p "$corpus" "$root/fuzz/artifacts"
   log="$root/fuzz/$target.log"
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
   if ! "$root/fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$root/fuzz/artifacts/$target-" \
+    -print_final_stats=1 -artifact_prefix="$root/fuzz/artifacts/$target-" "${dict[@]}" \
     "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$target failed; the input is in $root/fuzz/artifacts/"
