@@ -111,8 +111,11 @@ TEST_P(FullDisk, IsReportedAndTheJobIsCutNotCorrupted) {
     // A file-size limit leaves the part that fitted, which must be the
     // start of the right job.
     RunOptions limited;
-    limited.file_size_limit = stage.room != 0 ? stage.room : full_job.size() - 1;
-    ASSERT_GT(full_job.size() % kBlockSize, 1u) << "the last block must be what does not fit";
+    limited.file_size_limit = stage.room;
+    if (stage.room == 0) {
+        ASSERT_GT(full_job.size() % kBlockSize, 1u) << "the last block must be what does not fit";
+        limited.file_size_limit = full_job.size() - 1;
+    }
     write_file(work("out.ps"), "old job");
     outcome = run({"in.txt", "out.ps"}, limited);
     EXPECT_EQ(1, outcome.status);

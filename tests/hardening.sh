@@ -7,7 +7,7 @@
 # VANTREL_FUZZ_SECONDS sets the time of each fuzz target (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=${1:-build-hardening}
+root=$(realpath -m "${1:-build-hardening}")
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-30}
 jobs=$(nproc)
 fuzz_targets=(option_reader job_writer point_size)
@@ -47,8 +47,7 @@ step "cppcheck"
 for dir in clang fuzz; do
   cppcheck --project="$root/$dir/compile_commands.json" --library=googletest \
     --enable=warning,style,performance,portability --std=c++20 --inline-suppr \
-    --suppressions-list=tests/cppcheck-suppressions.txt --error-exitcode=1 --quiet -j "$jobs" \
-    --file-filter="$PWD/*"
+    --suppressions-list=tests/cppcheck-suppressions.txt --error-exitcode=1 --quiet -j "$jobs"
 done
 echo "cppcheck: no findings"
 
