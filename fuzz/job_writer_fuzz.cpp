@@ -17,8 +17,9 @@
 namespace {
 
 constexpr std::size_t kMaxStringChars = JobWriter::kMaxStringChars;
-// Longer inputs only slow the search down.
-constexpr std::size_t kMaxInput = 140000;
+// A stretched input is just over one string long (tabs make it more):
+// longer ones only slow the search down.
+constexpr std::size_t kStretchStep = 1024;
 
 void check(bool ok, const char* what, std::size_t at) {
     if (ok) return;
@@ -49,8 +50,9 @@ JobCase read_case(const std::uint8_t* data, std::size_t size) {
     const std::string text = fuzz.ConsumeRemainingBytesAsString();
     // Short inputs never reach the string limit: a high stretch byte
     // repeats the text, so that over-long lines come up too.
-    std::size_t copies = stretch < 240 ? 1 : (stretch - 239) * 256;
-    if (!text.empty() && copies * text.size() > kMaxInput) copies = kMaxInput / text.size() + 1;
+    std::size_t copies = 1;
+    if (stretch >= 240 && !text.empty())
+        copies = (kMaxStringChars + 1 + (stretch - 240) * kStretchStep) / text.size() + 1;
     for (std::size_t i = 0; i < copies; ++i) c.input += text;
     // A long input read one byte a call takes long and finds nothing new.
     const std::size_t min_block = (c.prolog.size() + c.input.size()) / 2048;
