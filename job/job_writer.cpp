@@ -1,12 +1,13 @@
 #include "job/job_writer.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view kShow = "show\n";
-constexpr std::string_view kLineEnd = "CRLF\n";
 constexpr std::string_view kPageEnd = "FF \n";
 constexpr std::string_view kMargin = "/tlxoff 18 def \n";
 constexpr std::string_view kInit = "Init\n";
@@ -16,6 +17,71 @@ constexpr std::string_view kNormal = "Norm\n";
 constexpr std::array<std::string_view, 3> kFontLines = {"1FONT\n", "2FONT\n", "3FONT\n"};
 constexpr std::string_view kPointSize = "/CurPoint %5.2f def\nNewFont\n";
 constexpr unsigned char kEndOfJob = 0x04;
+// What comes between two strings, written in one piece: the close and
+// "show", the line or page command, if any, and the next open.
+constexpr std::string_view kNextLine = ")show\nCRLF\n(";
+constexpr std::string_view kNextPage = ")show\nFF \n(";
+constexpr std::string_view kNextString = ")show\n(";
+
+// A byte that goes into a string as it is: 0x20 to 0x7F, less the three
+// that are escaped.
+constexpr bool is_printable(unsigned char c) {
+    return c >= 0x20 && c <= 0x7F && c != '\\' && c != '(' && c != ')';
+}
+
+// Eight bytes at once: each function below sets the high bit of exactly
+// those bytes of a word that pass its test, without carries between bytes.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kOnes * 0x80;
+constexpr std::uint64_t kLowBits = kOnes * 0x7F;
+
+constexpr std::uint64_t zero_bytes(std::uint64_t word) {
+    return ~(((word & kLowBits) + kLowBits) | word) & kHighBits;
+}
+
+// Bytes that are not printable: control bytes, bytes above 0x7F, "\\", "("
+// and ")" (one test for both parentheses, which differ in the low bit).
+constexpr std::uint64_t unprintable_bytes(std::uint64_t word) {
+    const std::uint64_t control = ~((word & kLowBits) + kOnes * 0x60) & kHighBits;
+    const std::uint64_t high = word & kHighBits;
+    const std::uint64_t backslash = zero_bytes(word ^ (kOnes * '\\'));
+    const std::uint64_t parenthesis = zero_bytes((word | kOnes) ^ (kOnes * ')'));
+    return control | high | backslash | parenthesis;
+}
+
+// The text of each byte that goes into a string as one or two bytes: a
+// printable byte itself, a backslash and an escaped byte, or "*"; empty
+// for tab, line end and form feed, which convert_byte handles.
+struct ShortText {
+    unsigned char bytes[2];
+    unsigned char size;
+};
+
+constexpr std::array<ShortText, 256> make_short_texts() {
+    std::array<ShortText, 256> texts{};
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\' || byte == '(' || byte == ')')
+            texts[byte] = {{'\\', byte}, 2};
+        else if (is_printable(byte))
+            texts[byte] = {{byte, 0}, 1};
+        else if (byte != '\t' && byte != '\n' && byte != '\f')
+            texts[byte] = {{'*', 0}, 1};
+    }
+    return texts;
+}
+
+constexpr std::array<ShortText, 256> kShortTexts = make_short_texts();
+
+// How many bytes at the start of `word`, which holds the bytes of memory
+// in their order, are printable.
+std::size_t printable_prefix(std::uint64_t word) {
+    const std::uint64_t marks = unprintable_bytes(word);
+    if (marks == 0) return 8;
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                               : std::countl_zero(marks);
+    return static_cast<std::size_t>(bit / 8);
+}
 
 }  // namespace
 
@@ -34,10 +100,9 @@ JobStatus JobWriter::write_job(TextModeReader& prolog, TextModeReader& input,
 }
 
 void JobWriter::copy_prolog(TextModeReader& prolog) {
-    for (int c = prolog.read_byte(); c != TextModeReader::kEnd; c = prolog.read_byte()) {
-        output_.write_byte(static_cast<unsigned char>(c));
-        if (output_.failed()) return;
-    }
+    for (auto text = prolog.read_span(); !text.empty() && !output_.failed();
+         text = prolog.read_span())
+        output_.write_text({reinterpret_cast<const char*>(text.data()), text.size()});
 }
 
 void JobWriter::write_setup() {
@@ -54,10 +119,57 @@ void JobWriter::write_setup() {
 void JobWriter::write_body(TextModeReader& input) {
     line_count_ = 0;
     open_string();
-    for (int c = input.read_byte(); c != TextModeReader::kEnd; c = input.read_byte()) {
-        convert_byte(c);
-        if (output_.failed()) return;
+    for (auto text = input.read_span(); !text.empty() && !output_.failed();
+         text = input.read_span())
+        convert_span(text);
+}
+
+// The fast path. The reader hands out its translated buffer whole. Eight
+// bytes at a time are stored into the output buffer and kept as far as
+// they print as they are; the byte that stops a word goes in through a
+// table of short texts (escape, "*" or itself), and only tabs, line ends,
+// form feeds and a full string take the slower way through convert_byte.
+void JobWriter::convert_span(std::span<const unsigned char> bytes) {
+    const unsigned char* at = bytes.data();
+    const unsigned char* const end = at + bytes.size();
+    // The output position and the string length live in locals here: a
+    // store into the buffer could alias the members, which the compiler
+    // would then reload after every store.
+    unsigned char* out = output_.cursor();
+    unsigned char* const block_end = output_.block_end();
+    std::size_t chars = string_chars_;
+    while (at != end) {
+        if (out >= block_end) {
+            output_.advance_to(out);
+            out = output_.cursor();
+        }
+        if (end - at >= 8 && chars + 8 <= kMaxStringChars) {
+            // Eight bytes are stored, and kept as far as they are printable.
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            const std::size_t printable = printable_prefix(word);
+            std::memcpy(out, &word, sizeof word);
+            out += printable;
+            chars += printable;
+            at += printable;
+            if (printable == 8) continue;
+        }
+        const unsigned char c = *at++;
+        const ShortText& text = kShortTexts[c];
+        if (text.size == 0 || chars == kMaxStringChars) {
+            output_.advance_to(out);
+            string_chars_ = chars;
+            convert_byte(c);
+            out = output_.cursor();
+            chars = string_chars_;
+            continue;
+        }
+        std::memcpy(out, text.bytes, sizeof text.bytes);
+        out += text.size;
+        ++chars;
     }
+    output_.advance_to(out);
+    string_chars_ = chars;
 }
 
 void JobWriter::write_trailer() {
@@ -66,47 +178,40 @@ void JobWriter::write_trailer() {
     output_.write_byte(kEndOfJob);
 }
 
-void JobWriter::convert_byte(int c) {
+// The bytes that the fast path leaves: tabs, line ends, form feeds, and
+// every byte once the string is full.
+void JobWriter::convert_byte(unsigned char c) {
     switch (c) {
         case '\f':
-            close_string();
-            end_page();
-            open_string();
+            output_.write_text(kNextPage);
+            line_count_ = 0;
+            string_chars_ = 0;
             return;
         case '\n':
             end_line();
             return;
         case '\t':
             add_to_string(settings_.tab_fill.size());
-            output_.write_text(settings_.tab_fill);
+            output_.write_plain(reinterpret_cast<const unsigned char*>(settings_.tab_fill.data()),
+                                settings_.tab_fill.size());
             return;
-        case '\\':
-        case '(':
-        case ')':
+        default: {
+            const ShortText& text = kShortTexts[c];
             add_to_string(1);
-            output_.write_byte('\\');
-            output_.write_byte(static_cast<unsigned char>(c));
+            output_.write_plain(text.bytes, text.size);
             return;
-        default:
-            add_to_string(1);
-            output_.write_byte(c >= 0x20 && c <= 0x7F ? static_cast<unsigned char>(c) : '*');
-            return;
+        }
     }
 }
 
 void JobWriter::end_line() {
-    ++line_count_;
-    close_string();
-    if (line_count_ == settings_.page_length)
-        end_page();
-    else
-        output_.write_text(kLineEnd);
-    open_string();
-}
-
-void JobWriter::end_page() {
-    output_.write_text(kPageEnd);
-    line_count_ = 0;
+    if (++line_count_ == settings_.page_length) {
+        output_.write_text(kNextPage);
+        line_count_ = 0;
+    } else {
+        output_.write_text(kNextLine);
+    }
+    string_chars_ = 0;
 }
 
 void JobWriter::close_string() {
@@ -123,8 +228,8 @@ void JobWriter::open_string() {
 // on the same printed line: no line end, no page count.
 void JobWriter::add_to_string(std::size_t chars) {
     if (string_chars_ + chars > kMaxStringChars) {
-        close_string();
-        open_string();
+        output_.write_text(kNextString);
+        string_chars_ = 0;
     }
     string_chars_ += chars;
 }

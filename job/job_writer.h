@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "job/job_settings.h"
 #include "job/text_mode_reader.h"
@@ -30,9 +31,9 @@ class JobWriter {
     void write_body(TextModeReader& input);
     void write_trailer();
 
-    void convert_byte(int c);
+    void convert_span(std::span<const unsigned char> bytes);
+    void convert_byte(unsigned char c);
     void end_line();
-    void end_page();
     void close_string();
     void open_string();
     void add_to_string(std::size_t chars);

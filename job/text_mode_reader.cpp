@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +23,26 @@ ssize_t read_retrying(int fd, unsigned char* data, std::size_t size) {
         n = ::read(fd, data, size);
     } while (n < 0 && errno == EINTR);
     return n;
+}
+
+// Removes, in place, every CR that an LF follows; returns the new size.
+std::size_t drop_cr_before_lf(unsigned char* data, std::size_t size) {
+    const unsigned char* const end = data + size;
+    unsigned char* kept = data;        // the end of the bytes kept so far
+    const unsigned char* from = data;  // the start of the bytes not moved yet
+    const unsigned char* search = data;
+    while (const void* found = std::memchr(search, '\r', static_cast<std::size_t>(end - search))) {
+        const auto* cr = static_cast<const unsigned char*>(found);
+        search = cr + 1;
+        if (search == end || *search != '\n') continue;
+        const auto n = static_cast<std::size_t>(cr - from);
+        if (kept != from) std::memmove(kept, from, n);
+        kept += n;
+        from = search;
+    }
+    const auto n = static_cast<std::size_t>(end - from);
+    if (kept != from) std::memmove(kept, from, n);
+    return static_cast<std::size_t>(kept + n - data);
 }
 
 }  // namespace
@@ -44,9 +65,9 @@ bool TextModeReader::open(const char* name, std::size_t block_size) {
     if (S_ISCHR(st.st_mode))
         kind_ = is_cooked_terminal(fd) ? Kind::cooked_device : Kind::raw_device;
     block_size_ = block_size == 0 ? 1 : block_size;
-    buffer_ = std::make_unique<unsigned char[]>(block_size_);
+    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_ + 1);
     pos_ = len_ = 0;
-    at_end_ = failed_ = false;
+    held_cr_ = at_end_ = failed_ = false;
     return true;
 }
 
@@ -55,44 +76,50 @@ void TextModeReader::close() {
     fd_ = -1;
     buffer_.reset();
     pos_ = len_ = 0;
+    held_cr_ = false;
     at_end_ = true;
 }
 
-// Refills the buffer with the next block; false at the end of the data,
-// which stays the end from then on.
+// Reads the next block behind a held-back CR and translates it; false at
+// the end of the data, which stays the end from then on. A held-back CR
+// that is all there is to deliver makes it read on.
 bool TextModeReader::fill() {
-    if (at_end_ || fd_ < 0) return false;
     pos_ = len_ = 0;
-    const ssize_t n = read_retrying(fd_, buffer_.get(), block_size_);
-    if (n <= 0) {
-        failed_ = n < 0;
-        at_end_ = true;
-        return false;
+    while (len_ == 0) {
+        if (at_end_ || fd_ < 0) return false;
+        const std::size_t held = held_cr_ ? 1 : 0;
+        buffer_[0] = '\r';  // the held CR, if any, goes before the new block
+        held_cr_ = false;
+        const ssize_t n = read_retrying(fd_, buffer_.get() + held, block_size_);
+        if (n <= 0) {
+            // The end of the file, or a read error, leaves a held CR a CR.
+            failed_ = n < 0;
+            at_end_ = true;
+            len_ = held;
+            break;
+        }
+        len_ = translate(held + static_cast<std::size_t>(n));
     }
-    len_ = static_cast<std::size_t>(n);
-    return true;
+    return len_ > 0;
 }
 
-int TextModeReader::end_data() {
-    at_end_ = true;
-    pos_ = len_ = 0;
-    return kEnd;
-}
-
-// A CR has been taken. Before an LF it disappears, even when the LF only
-// comes with the next block; otherwise it stays a CR.
-int TextModeReader::after_cr() {
-    if (pos_ == len_ && kind_ != Kind::file) {
+// The text-mode rules for `size` bytes at the start of the buffer, of
+// which the first may be a CR held back from the block before.
+std::size_t TextModeReader::translate(std::size_t size) {
+    unsigned char* const data = buffer_.get();
+    if (const void* ctrl_z = std::memchr(data, 0x1A, size)) {
+        // The data ends here; a CR before the 0x1A stays a CR.
+        size = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
+        at_end_ = true;
+    } else if (data[size - 1] == '\r' && kind_ == Kind::file) {
+        held_cr_ = true;
+        --size;
+    } else if (data[size - 1] == '\r') {
         // A CR that ends one read from a device is a typed line end; a
         // terminal in line mode sends one more byte after it, which goes.
-        if (kind_ == Kind::cooked_device) {
-            unsigned char dropped = 0;
-            if (read_retrying(fd_, &dropped, 1) < 0) failed_ = true;
-        }
-        return '\n';
+        data[size - 1] = '\n';
+        unsigned char dropped = 0;
+        if (kind_ == Kind::cooked_device && read_retrying(fd_, &dropped, 1) < 0) failed_ = true;
     }
-    if (pos_ == len_ && !fill()) return '\r';
-    if (buffer_[pos_] != '\n') return '\r';
-    ++pos_;
-    return '\n';
+    return drop_cr_before_lf(data, size);
 }

@@ -2,12 +2,18 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 
 #include "job/block_size.h"
 #include "job/file_identity.h"
 
 // Reads a DOS text file or a device: CR LF arrives as LF, a byte 0x1A
-// ends the data. Bytes come back as 0 to 255, the end as `kEnd`.
+// ends the data. Bytes come back as 0 to 255, the end as `kEnd`, or in
+// bulk as spans.
+//
+// Each block is translated in place as it arrives, so that the buffer
+// holds exactly the bytes to deliver. A CR that ends a block of a file
+// waits for the next block, whose first byte decides whether it goes.
 class TextModeReader {
    public:
     static constexpr int kEnd = -1;
@@ -23,10 +29,15 @@ class TextModeReader {
 
     int read_byte() {
         if (pos_ == len_ && !fill()) return kEnd;
-        const unsigned char c = buffer_[pos_++];
-        if (c == 0x1A) return end_data();
-        if (c != '\r') return c;
-        return after_cr();
+        return buffer_[pos_++];
+    }
+    // The bytes of the buffer not yet read, refilling it first when it is
+    // empty; they count as read. Empty only at the end.
+    std::span<const unsigned char> read_span() {
+        if (pos_ == len_ && !fill()) return {};
+        const std::span<const unsigned char> rest(buffer_.get() + pos_, len_ - pos_);
+        pos_ = len_;
+        return rest;
     }
 
     // True once a read from the file or device has failed.
@@ -39,15 +50,16 @@ class TextModeReader {
     enum class Kind { file, cooked_device, raw_device };
 
     bool fill();
-    int end_data();
-    int after_cr();
+    std::size_t translate(std::size_t size);
 
     int fd_ = -1;
     Kind kind_ = Kind::file;
+    // One byte more than a block, for a CR held back from the last one.
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t block_size_ = 0;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    bool held_cr_ = false;  // the last block ended in a CR, not yet delivered
     bool at_end_ = false;
     bool failed_ = false;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "job/fixed_format.h"
@@ -29,7 +30,7 @@ void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
     fd_ = fd;
     owned_ = owned;
     block_size_ = block_size == 0 ? 1 : block_size;
-    buffer_ = std::make_unique<unsigned char[]>(block_size_);
+    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_ + kDirectBytes);
     len_ = 0;
     failed_ = false;
 }
@@ -39,6 +40,30 @@ bool TextModeWriter::truncate() {
     if (fstat(fd_, &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) return true;
     return ftruncate(fd_, 0) == 0;
+}
+
+// Fills the buffer up, sends it and goes on, so that the file still gets
+// whole blocks.
+void TextModeWriter::write_plain_in_blocks(const unsigned char* data, std::size_t size) {
+    if (buffer_ == nullptr) return;  // not open
+    while (size > 0) {
+        if (len_ == block_size_) flush();
+        const std::size_t n = std::min(size, block_size_ - len_);
+        std::memcpy(buffer_.get() + len_, data, n);
+        len_ += n;
+        data += n;
+        size -= n;
+    }
+}
+
+// Sends the full blocks and moves the bytes that follow them to the front.
+void TextModeWriter::send_whole_blocks() {
+    const std::size_t whole = len_ - len_ % block_size_;
+    const std::size_t rest = len_ - whole;
+    len_ = whole;
+    flush();
+    std::memmove(buffer_.get(), buffer_.get() + whole, rest);
+    len_ = rest;
 }
 
 void TextModeWriter::write_formatted(std::string_view format, double value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -30,8 +31,42 @@ class TextModeWriter {
         put(c);
     }
     void write_text(std::string_view text) {
-        for (const char c : text) write_byte(static_cast<unsigned char>(c));
+        if (2 * text.size() > block_size_ - len_) {
+            for (const char c : text) write_byte(static_cast<unsigned char>(c));
+            return;
+        }
+        // Room for the text even with every byte an LF: no check per byte,
+        // and a local pointer, since the stores may alias any member.
+        unsigned char* const start = buffer_.get() + len_;
+        unsigned char* out = start;
+        for (const char c : text) {
+            if (c == '\n') *out++ = '\r';
+            *out++ = static_cast<unsigned char>(c);
+        }
+        len_ += static_cast<std::size_t>(out - start);
     }
+    // Writes bytes that hold no LF, as they are, copied in bulk.
+    void write_plain(const unsigned char* data, std::size_t size) {
+        if (size > block_size_ - len_) {
+            write_plain_in_blocks(data, size);
+            return;
+        }
+        std::memcpy(buffer_.get() + len_, data, size);
+        len_ += size;
+    }
+    // Direct writing, for a caller that stores many short pieces itself:
+    // bytes go at `cursor()`, and `advance_to` takes those up to a new
+    // cursor. Up to kDirectBytes bytes may be stored past `block_end()`
+    // before `advance_to`, which then sends the whole blocks. The bytes
+    // leave as they are, so they must hold no LF.
+    static constexpr std::size_t kDirectBytes = 16;
+    unsigned char* cursor() { return buffer_.get() + len_; }
+    unsigned char* block_end() { return buffer_.get() + block_size_; }
+    void advance_to(unsigned char* cursor) {
+        len_ = static_cast<std::size_t>(cursor - buffer_.get());
+        if (len_ >= block_size_) send_whole_blocks();
+    }
+
     // Writes `format` with its one "%W.Pf" directive filled with `value`.
     void write_formatted(std::string_view format, double value);
 
@@ -49,6 +84,8 @@ class TextModeWriter {
         if (len_ == block_size_) flush();
         buffer_[len_++] = c;
     }
+    void write_plain_in_blocks(const unsigned char* data, std::size_t size);
+    void send_whole_blocks();
     void reset(int fd, bool owned, std::size_t block_size);
 
     int fd_ = -1;
