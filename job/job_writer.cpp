@@ -29,61 +29,55 @@ constexpr bool is_printable(unsigned char c) {
     return c >= 0x20 && c <= 0x7F && c != '\\' && c != '(' && c != ')';
 }
 
-// Eight bytes at once: each function below sets the high bit of exactly
-// those bytes of a word that pass its test, without carries between bytes.
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = kOnes * 0x80;
-constexpr std::uint64_t kLowBits = kOnes * 0x7F;
+// Sixteen bytes at once, as a vector that the compiler maps to the
+// machine's vector registers; each comparison gives 0xFF in the bytes
+// that pass it.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Words2 = std::uint64_t __attribute__((vector_size(16)));
 
-constexpr std::uint64_t zero_bytes(std::uint64_t word) {
-    return ~(((word & kLowBits) + kLowBits) | word) & kHighBits;
+// The place in memory of the first byte of `word` that is not zero.
+std::size_t first_marked_byte(std::uint64_t word) {
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                               : std::countl_zero(word);
+    return static_cast<std::size_t>(bit / 8);
 }
 
-// Bytes that are not printable: control bytes, bytes above 0x7F, "\\", "("
-// and ")" (one test for both parentheses, which differ in the low bit).
-constexpr std::uint64_t unprintable_bytes(std::uint64_t word) {
-    const std::uint64_t control = ~((word & kLowBits) + kOnes * 0x60) & kHighBits;
-    const std::uint64_t high = word & kHighBits;
-    const std::uint64_t backslash = zero_bytes(word ^ (kOnes * '\\'));
-    const std::uint64_t parenthesis = zero_bytes((word | kOnes) ^ (kOnes * ')'));
-    return control | high | backslash | parenthesis;
+// How many bytes at the start of `bytes` are printable.
+std::size_t printable_prefix(Bytes16 bytes) {
+    const auto unprintable = reinterpret_cast<Words2>((bytes < 0x20) | (bytes > 0x7F) |
+                                                      (bytes == '\\') | ((bytes | 1) == ')'));
+    if (unprintable[0] != 0) return first_marked_byte(unprintable[0]);
+    if (unprintable[1] != 0) return 8 + first_marked_byte(unprintable[1]);
+    return 16;
 }
 
-// The text of each byte that goes into a string as one or two bytes: a
-// printable byte itself, a backslash and an escaped byte, or "*"; empty
-// for tab, line end and form feed, which convert_byte handles.
-struct ShortText {
-    unsigned char bytes[2];
-    unsigned char size;
-};
+}  // namespace
 
-constexpr std::array<ShortText, 256> make_short_texts() {
+// The table of short texts: a printable byte itself, a backslash and an
+// escaped byte, "*" for the other bytes, and `tab_fill` for a tab when it
+// fits. Line end and form feed, and a tab too long, stay empty.
+std::array<JobWriter::ShortText, 256> JobWriter::make_short_texts(std::string_view tab_fill) {
     std::array<ShortText, 256> texts{};
     for (int c = 0; c < 256; ++c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\\' || byte == '(' || byte == ')')
-            texts[byte] = {{'\\', byte}, 2};
-        else if (is_printable(byte))
-            texts[byte] = {{byte, 0}, 1};
-        else if (byte != '\t' && byte != '\n' && byte != '\f')
-            texts[byte] = {{'*', 0}, 1};
+        ShortText& text = texts[byte];
+        if (byte == '\\' || byte == '(' || byte == ')') {
+            text = {{'\\', byte}, 2, 1};
+        } else if (is_printable(byte)) {
+            text = {{byte}, 1, 1};
+        } else if (byte == '\t') {
+            if (tab_fill.size() > sizeof text.bytes) continue;
+            tab_fill.copy(reinterpret_cast<char*>(text.bytes), tab_fill.size());
+            text.size = text.chars = static_cast<unsigned char>(tab_fill.size());
+        } else if (byte != '\n' && byte != '\f') {
+            text = {{'*'}, 1, 1};
+        }
     }
     return texts;
 }
 
-constexpr std::array<ShortText, 256> kShortTexts = make_short_texts();
-
-// How many bytes at the start of `word`, which holds the bytes of memory
-// in their order, are printable.
-std::size_t printable_prefix(std::uint64_t word) {
-    const std::uint64_t marks = unprintable_bytes(word);
-    if (marks == 0) return 8;
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
-                                                               : std::countl_zero(marks);
-    return static_cast<std::size_t>(bit / 8);
-}
-
-}  // namespace
+JobWriter::JobWriter(TextModeWriter& output, const JobSettings& settings)
+    : output_(output), settings_(settings), short_texts_(make_short_texts(settings.tab_fill)) {}
 
 JobStatus JobWriter::write_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings) {
@@ -124,11 +118,12 @@ void JobWriter::write_body(TextModeReader& input) {
         convert_span(text);
 }
 
-// The fast path. The reader hands out its translated buffer whole. Eight
-// bytes at a time are stored into the output buffer and kept as far as
-// they print as they are; the byte that stops a word goes in through a
-// table of short texts (escape, "*" or itself), and only tabs, line ends,
-// form feeds and a full string take the slower way through convert_byte.
+// The fast path. The reader hands out its translated buffer whole.
+// Sixteen bytes at a time are stored into the output buffer and kept as
+// far as they print as they are; the byte that stops them goes in through
+// the table of short texts (itself, an escape, "*" or the tab's blanks),
+// and only line ends, form feeds and a full string take the slower way
+// through convert_byte.
 void JobWriter::convert_span(std::span<const unsigned char> bytes) {
     const unsigned char* at = bytes.data();
     const unsigned char* const end = at + bytes.size();
@@ -143,20 +138,20 @@ void JobWriter::convert_span(std::span<const unsigned char> bytes) {
             output_.advance_to(out);
             out = output_.cursor();
         }
-        if (end - at >= 8 && chars + 8 <= kMaxStringChars) {
-            // Eight bytes are stored, and kept as far as they are printable.
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            const std::size_t printable = printable_prefix(word);
-            std::memcpy(out, &word, sizeof word);
+        if (end - at >= 16 && chars + 16 <= kMaxStringChars) {
+            // Sixteen bytes are stored, and kept as far as they are printable.
+            Bytes16 piece;
+            std::memcpy(&piece, at, sizeof piece);
+            const std::size_t printable = printable_prefix(piece);
+            std::memcpy(out, &piece, sizeof piece);
             out += printable;
             chars += printable;
             at += printable;
-            if (printable == 8) continue;
+            if (printable == 16) continue;
         }
         const unsigned char c = *at++;
-        const ShortText& text = kShortTexts[c];
-        if (text.size == 0 || chars == kMaxStringChars) {
+        const ShortText& text = short_texts_[c];
+        if (text.size == 0 || chars + text.chars > kMaxStringChars) {
             output_.advance_to(out);
             string_chars_ = chars;
             convert_byte(c);
@@ -166,7 +161,7 @@ void JobWriter::convert_span(std::span<const unsigned char> bytes) {
         }
         std::memcpy(out, text.bytes, sizeof text.bytes);
         out += text.size;
-        ++chars;
+        chars += text.chars;
     }
     output_.advance_to(out);
     string_chars_ = chars;
@@ -190,14 +185,14 @@ void JobWriter::convert_byte(unsigned char c) {
         case '\n':
             end_line();
             return;
-        case '\t':
+        case '\t':  // only when longer than a short text
             add_to_string(settings_.tab_fill.size());
             output_.write_plain(reinterpret_cast<const unsigned char*>(settings_.tab_fill.data()),
                                 settings_.tab_fill.size());
             return;
         default: {
-            const ShortText& text = kShortTexts[c];
-            add_to_string(1);
+            const ShortText& text = short_texts_[c];
+            add_to_string(text.chars);
             output_.write_plain(text.bytes, text.size);
             return;
         }

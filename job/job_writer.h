@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "job/job_settings.h"
 #include "job/text_mode_reader.h"
@@ -23,8 +25,17 @@ class JobWriter {
                                TextModeWriter& output, const JobSettings& settings);
 
    private:
-    JobWriter(TextModeWriter& output, const JobSettings& settings)
-        : output_(output), settings_(settings) {}
+    // What a byte becomes in a string when that is a few bytes with no LF:
+    // `size` bytes of `bytes`, counting as `chars` characters. Empty (size
+    // 0) for line end and form feed.
+    struct ShortText {
+        unsigned char bytes[16];
+        unsigned char size;
+        unsigned char chars;
+    };
+    static std::array<ShortText, 256> make_short_texts(std::string_view tab_fill);
+
+    JobWriter(TextModeWriter& output, const JobSettings& settings);
 
     void copy_prolog(TextModeReader& prolog);
     void write_setup();
@@ -42,4 +53,5 @@ class JobWriter {
     const JobSettings& settings_;
     std::int16_t line_count_ = 0;
     std::size_t string_chars_ = 0;
+    std::array<ShortText, 256> short_texts_;
 };

@@ -59,7 +59,7 @@ class TextModeWriter {
     // cursor. Up to kDirectBytes bytes may be stored past `block_end()`
     // before `advance_to`, which then sends the whole blocks. The bytes
     // leave as they are, so they must hold no LF.
-    static constexpr std::size_t kDirectBytes = 16;
+    static constexpr std::size_t kDirectBytes = 32;
     unsigned char* cursor() { return buffer_.get() + len_; }
     unsigned char* block_end() { return buffer_.get() + block_size_; }
     void advance_to(unsigned char* cursor) {
