@@ -47,6 +47,92 @@ std::string program_job(const TempDir& dir, const JobSettings& settings, std::si
     return read_file(dir.file("out"));
 }
 
+// Text with runs of printable bytes of every length, from none to longer
+// than a string, each followed by one byte or pair that needs work.
+std::string random_runs(std::mt19937& rng, std::size_t size) {
+    static const std::string kBreaks[] = {"\r\n", "\n",   "\t",   "(",    ")",    "\\",   "\f",
+                                          "\r",   "\x01", "\x1F", "\x7F", "\x80", "\xFF", "\r\r\n"};
+    // Printable bytes, with the neighbours of the bytes that need work.
+    static constexpr char kPlain[] = "abcxyz !'*[]~\x7F";
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kBreaks) - 1);
+    std::string text;
+    while (text.size() < size) {
+        const auto kind = rng() % 100;
+        const std::size_t run = kind < 80   ? rng() % 40
+                                : kind < 98 ? rng() % 3000
+                                            : 65500 + rng() % 200;
+        for (std::size_t i = 0; i < run; ++i) text += kPlain[rng() % (sizeof kPlain - 1)];
+        text += rng() % 2000 == 0 ? std::string("\x1A") : kBreaks[pick(rng)];
+    }
+    return text;
+}
+
+std::size_t random_block(std::mt19937& rng) {
+    switch (rng() % 3) {
+        case 0:
+            return 1 + rng() % 40;
+        case 1:
+            return 41 + rng() % 5000;
+        default:
+            return kBlockSize;
+    }
+}
+
+std::string program_job_with_blocks(const TempDir& dir, const JobSettings& settings,
+                                    std::size_t prolog_block, std::size_t input_block,
+                                    std::size_t output_block) {
+    TextModeReader prolog;
+    TextModeReader input;
+    TextModeWriter output;
+    EXPECT_TRUE(prolog.open(dir.file("prolog").c_str(), prolog_block));
+    EXPECT_TRUE(input.open(dir.file("in").c_str(), input_block));
+    EXPECT_TRUE(output.open(dir.file("out").c_str(), output_block) && output.truncate());
+    EXPECT_EQ(JobStatus::written, JobWriter::write_job(prolog, input, output, settings));
+    EXPECT_TRUE(output.close());
+    return read_file(dir.file("out"));
+}
+
+// Runs that cross the blocks of the input and of the output and the end of
+// a string, with each stream at its own block size; tabs up to 20 blanks
+// wide, wider than the fast path takes them.
+TEST(ReferenceJob, ProgramMatchesTheReferenceOnLongRunsAcrossBlocks) {
+    std::mt19937 rng(5);
+    TempDir dir;
+    for (int round = 0; round < 40; ++round) {
+        const std::string prolog = random_runs(rng, rng() % 3000);
+        const std::string input = random_runs(rng, rng() % 150000);
+        JobSettings settings = random_settings(rng);
+        settings.tab_fill = std::string(1 + rng() % 20, ' ');
+        const std::size_t blocks[3] = {random_block(rng), random_block(rng), random_block(rng)};
+        write_file(dir.file("prolog"), prolog);
+        write_file(dir.file("in"), input);
+        ASSERT_BYTES_EQ(reference_job(prolog, input, settings),
+                        program_job_with_blocks(dir, settings, blocks[0], blocks[1], blocks[2]))
+            << "round " << round << ", blocks " << blocks[0] << " " << blocks[1] << " "
+            << blocks[2];
+    }
+}
+
+// Each kind of byte at and around the last place of a string, where the
+// sixteen-byte steps give way to single bytes.
+TEST(ReferenceJob, ProgramMatchesTheReferenceAroundTheStringLimit) {
+    TempDir dir;
+    write_file(dir.file("prolog"), "%!PS\n");
+    for (const char special : {'\t', '(', '\x01', 'y'}) {
+        for (std::size_t before = 65535 - 20; before <= 65535 + 1; ++before) {
+            const std::string input =
+                std::string(before, 'x') + special + std::string(40, 'z') + "\r\n\t(";
+            JobSettings settings;
+            settings.tab_fill = std::string(before % 2 == 0 ? 3 : 10, ' ');
+            const std::size_t block = before % 3 == 0 ? 4093 : kBlockSize;
+            write_file(dir.file("in"), input);
+            ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings),
+                            program_job_with_blocks(dir, settings, block, block, block))
+                << "byte " << static_cast<int>(special) << " after " << before;
+        }
+    }
+}
+
 TEST(ReferenceJob, ProgramMatchesTheReferenceOnRandomInput) {
     std::mt19937 rng(20261222);
     TempDir dir;

@@ -30,6 +30,19 @@ std::string read_file_text_mode(const std::string& bytes, std::size_t block_size
     return out;
 }
 
+std::string read_spans_text_mode(const std::string& bytes, std::size_t block_size) {
+    TempDir dir;
+    write_file(dir.file("in"), bytes);
+    TextModeReader reader;
+    EXPECT_TRUE(reader.open(dir.file("in").c_str(), block_size));
+    std::string out;
+    for (auto span = reader.read_span(); !span.empty(); span = reader.read_span())
+        out.append(reinterpret_cast<const char*>(span.data()), span.size());
+    EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
+    EXPECT_FALSE(reader.failed());
+    return out;
+}
+
 struct ReadCase {
     const char* name;
     std::string file;
@@ -46,6 +59,13 @@ TEST_P(ReaderRules, DeliversAtEveryBlockSize) {
     for (const std::size_t block : {1u, 2u, 3u, 7u, 511u, 512u, 513u}) {
         SCOPED_TRACE("block size " + std::to_string(block));
         EXPECT_BYTES_EQ(GetParam().delivered, read_file_text_mode(GetParam().file, block));
+    }
+}
+
+TEST_P(ReaderRules, SpansDeliverTheSameAtEveryBlockSize) {
+    for (const std::size_t block : {1, 2, 3, 7, 511, 512, 513}) {
+        SCOPED_TRACE("block size " + std::to_string(block));
+        EXPECT_BYTES_EQ(GetParam().delivered, read_spans_text_mode(GetParam().file, block));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "job/text_mode_reader.h"
@@ -35,6 +36,24 @@ TEST(TextModeWriter, FlushesWholeBlocksAndTheRestOnClose) {
     ASSERT_TRUE(writer.close());
     std::string expected = text.substr(0, 511) + "\r\n" + text.substr(512);
     EXPECT_BYTES_EQ(expected, read_file(dir.file("out")));
+}
+
+// Bytes stored at the cursor may run past the block; they still leave in
+// whole blocks, and in their place among the other writes.
+TEST(TextModeWriter, DirectBytesGoOutInWholeBlocks) {
+    TempDir dir;
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("out").c_str(), 4));
+    writer.write_text("ab");
+    unsigned char* const cursor = writer.cursor();
+    std::memcpy(cursor, "012345678", 9);
+    writer.advance_to(cursor + 9);
+    struct stat st {};
+    ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
+    EXPECT_EQ(8, st.st_size);
+    writer.write_text("x\n");
+    ASSERT_TRUE(writer.close());
+    EXPECT_BYTES_EQ("ab012345678x\r\n", read_file(dir.file("out")));
 }
 
 TEST(TextModeWriter, OpenCreatesButDoesNotCutUntilAsked) {
