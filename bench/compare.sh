@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Measures vantrel as a whole process against copying the file (cat) and
+# against enscript and a2ps, and prints a Markdown table of medians and
+# their ratios. Installs what it needs (Debian packages), builds Release,
+# makes the inputs in a temporary folder and removes them at the end.
+#
+# Usage: bash bench/compare.sh [--quick] [--fresh] [WORK_PARENT]
+#   --quick        fewer runs, for a first look
+#   --fresh        remove each output before every run: no command pays
+#                  for cutting the file a run before left (see README)
+#   WORK_PARENT    where the temporary folder goes (default $TMPDIR or /tmp);
+#                  it needs about 3 GiB free for the 1 GiB line and its job
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+fresh=0
+parent=${TMPDIR:-/tmp}
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    --fresh) fresh=1 ;;
+    -*) echo "unknown option $arg" >&2; exit 2 ;;
+    *) parent=$arg ;;
+  esac
+done
+
+packages=(cmake ninja-build g++ hyperfine enscript a2ps time perl)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" >/dev/null
+vantrel=$PWD/$build/vantrel
+
+work=$(mktemp -d "$parent/vantrel-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+if ((quick)); then runs=5 slow_runs=1 small_runs=50; else runs=20 slow_runs=3 small_runs=300; fi
+
+# --- Inputs -------------------------------------------------------------
+# 100 MB of real text: the headers under /usr/include, concatenated (again
+# and again if there are fewer), without any CR or 0x1A of their own.
+text_size=100000000
+: >text-lf.txt
+while [ "$(stat -c %s text-lf.txt)" -lt "$text_size" ]; do
+  find /usr/include -type f -name '*.h' -print0 | LC_ALL=C sort -z |
+    xargs -0 cat | tr -d '\r\032' >>text-lf.txt
+done
+truncate -s "$text_size" text-lf.txt
+sed 's/$/\r/' text-lf.txt >text-crlf.txt
+head -c 4096 text-lf.txt >small.txt
+head -c 1024 text-lf.txt >tiny.txt
+
+# 20 MB made mostly of the bytes that need work; the job is about three
+# times as long.
+perl -e '
+  srand(20261222);
+  my @control = map { chr } (1 .. 8, 11, 14 .. 25, 27 .. 31);
+  my @pick;
+  push @pick, (sub { chr(97 + int(rand(26))) }) x 30;
+  push @pick, (sub { "\t" }) x 10;
+  push @pick, (sub { ("(", ")", "\\")[int(rand(3))] }) x 20;
+  push @pick, (sub { $control[int(rand(@control))] }) x 10;
+  push @pick, (sub { chr(128 + int(rand(128))) }) x 15;
+  push @pick, (sub { "\r\n" }) x 12;
+  push @pick, (sub { "\f" }) x 3;
+  binmode STDOUT;
+  my $left = 20000000;
+  while ($left > 0) {
+    my $chunk = "";
+    $chunk .= $pick[int(rand(@pick))]->() for 1 .. 65536;
+    $chunk = substr($chunk, 0, $left) if length($chunk) > $left;
+    print $chunk;
+    $left -= length($chunk);
+  }' >dense.txt
+
+# --- Measuring ----------------------------------------------------------
+declare -A median user system
+# hyperfine_group NAME... -- runs each "NAME=COMMAND" side by side.
+hyperfine_group() {
+  local warmup=$1 count=$2
+  shift 2
+  local args=() spec name
+  for spec in "$@"; do
+    name=${spec%%=*}
+    args+=(-n "$name" "${spec#*=}")
+  done
+  local prepare=()
+  ((fresh)) && prepare=(--prepare 'rm -f out.*')
+  hyperfine -w "$warmup" -r "$count" "${prepare[@]}" --export-csv times.csv "${args[@]}" \
+    >/dev/null 2>&1
+  local command mean stddev med usr sys rest
+  while IFS=, read -r command mean stddev med usr sys rest; do
+    [ "$command" = command ] && continue
+    median[$command]=$med user[$command]=$usr system[$command]=$sys
+  done <times.csv
+}
+
+for corpus in text-lf text-crlf dense; do
+  echo "timing $corpus ..." >&2
+  hyperfine_group 2 "$runs" \
+    "cat/$corpus=cat $corpus.txt > out.cat" \
+    "vantrel/$corpus=$vantrel $corpus.txt out.ps"
+  hyperfine_group 0 "$slow_runs" \
+    "enscript/$corpus=enscript -q -o out.enscript $corpus.txt" \
+    "a2ps/$corpus=a2ps -q -o out.a2ps $corpus.txt"
+done
+echo "timing the 4 KiB file ..." >&2
+hyperfine_group 20 "$small_runs" \
+  "cat/small=cat small.txt > out.cat" \
+  "vantrel/small=$vantrel small.txt out.ps"
+
+# Peak resident memory in KiB: the median of three runs.
+peak_kib() {
+  local values=() i
+  for i in 1 2 3; do
+    values+=("$(/usr/bin/time -v "$vantrel" "$1" out.ps 2>&1 >/dev/null |
+      awk -F': ' '/Maximum resident set size/ {print $2}')")
+  done
+  printf '%s\n' "${values[@]}" | sort -n | sed -n 2p
+}
+echo "measuring memory ..." >&2
+mem_tiny=$(peak_kib tiny.txt)
+mem_text=$(peak_kib text-lf.txt)
+# A single line of 1 GiB without a line end: made, measured, removed.
+head -c 1073741824 /dev/zero | tr '\0' x >line.txt
+mem_line=$(peak_kib line.txt)
+rm -f line.txt out.ps
+
+# --- Table --------------------------------------------------------------
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
+  "work folder on $(df -T "$work" | awk 'NR == 2 {print $2}')$( ((fresh)) && echo ', outputs removed before each run')"
+echo
+echo "| Input | cat | vantrel | vantrel / cat | enscript | enscript / vantrel | a2ps | a2ps / vantrel |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+for corpus in text-lf text-crlf dense; do
+  c=${median[cat/$corpus]} v=${median[vantrel/$corpus]}
+  e=${median[enscript/$corpus]} a=${median[a2ps/$corpus]}
+  echo "| $corpus | $(ms "$c") ms | $(ms "$v") ms | $(ratio "$v" "$c") | $(ms "$e") ms |" \
+    "$(ratio "$e" "$v") | $(ms "$a") ms | $(ratio "$a" "$v") |"
+done
+c=${median[cat/small]} v=${median[vantrel/small]}
+echo "| 4 KiB | $(ms "$c") ms | $(ms "$v") ms | $(ratio "$v" "$c") | | | | |"
+echo
+echo "Peak resident memory of vantrel: $mem_tiny KiB for 1 KiB, $mem_text KiB for 100 MB," \
+  "$mem_line KiB for a single 1 GiB line."

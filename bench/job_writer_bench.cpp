@@ -1,0 +1,116 @@
+// Throughput of the streams and the job writer over files in a temporary
+// folder, for several kinds of input and block sizes.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+
+#include "job/job_writer.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+constexpr std::size_t kInputSize = 4 << 20;
+
+// Lines of about 40 bytes with parentheses, a few tabs and backslashes, in
+// the proportions of C headers.
+std::string header_like_text(bool crlf) {
+    std::mt19937 rng(1);
+    std::string text;
+    while (text.size() < kInputSize) {
+        const auto roll = rng() % 1000;
+        if (roll < 24)
+            text += crlf ? "\r\n" : "\n";
+        else if (roll < 50)
+            text += "()"[rng() % 2];
+        else if (roll < 54)
+            text += '\t';
+        else if (roll == 54)
+            text += '\\';
+        else
+            text += " abcdefghijklmnopqrstuvwxyz_0123456789"[rng() % 38];
+    }
+    return text;
+}
+
+// Mostly bytes that need work: the job is about three times the input.
+std::string dense_text() {
+    static constexpr char kControl[] = "\x01\x02\x08\x0B\x0E\x1B\x1F";
+    std::mt19937 rng(2);
+    std::string text;
+    while (text.size() < kInputSize) {
+        const auto roll = rng() % 100;
+        if (roll < 30)
+            text += static_cast<char>('a' + rng() % 26);
+        else if (roll < 40)
+            text += '\t';
+        else if (roll < 60)
+            text += "()\\"[rng() % 3];
+        else if (roll < 70)
+            text += kControl[rng() % (sizeof kControl - 1)];
+        else if (roll < 85)
+            text += static_cast<char>(0x80 + rng() % 128);
+        else if (roll < 97)
+            text += "\r\n";
+        else
+            text += '\f';
+    }
+    return text;
+}
+
+// One line without an end, cut into strings at the string limit.
+std::string one_long_line() {
+    return std::string(kInputSize, 'x');
+}
+
+struct Corpus {
+    TempDir dir;
+    Corpus() {
+        write_file(dir.file("text-lf"), header_like_text(false));
+        write_file(dir.file("text-crlf"), header_like_text(true));
+        write_file(dir.file("dense"), dense_text());
+        write_file(dir.file("one-line"), one_long_line());
+    }
+};
+
+const Corpus& corpus() {
+    static const Corpus files;
+    return files;
+}
+
+void write_job(benchmark::State& state, const char* input_name) {
+    const std::string input_path = corpus().dir.file(input_name);
+    const std::string output_path = corpus().dir.file("out.ps");
+    const auto block = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        TextModeReader prolog;
+        TextModeReader input;
+        TextModeWriter output;
+        if (!prolog.open(VANTREL_PROLOG, block) || !input.open(input_path.c_str(), block) ||
+            !output.open(output_path.c_str(), block) || !output.truncate()) {
+            state.SkipWithError("cannot open the files");
+            return;
+        }
+        const JobStatus status = JobWriter::write_job(prolog, input, output, {});
+        if (!output.close() || status != JobStatus::written) {
+            state.SkipWithError("the job was not written");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kInputSize));
+}
+
+void block_sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("block")->Arg(512)->Arg(4096)->Arg(static_cast<std::int64_t>(kBlockSize));
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(write_job, text_lf, "text-lf")->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, text_crlf, "text-crlf")->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, dense, "dense")->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, one_line, "one-line")->Apply(block_sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
