@@ -118,6 +118,42 @@ void JobWriter::write_body(TextModeReader& input) {
         convert_span(text);
 }
 
+// The bytes that the fast path leaves: tabs, line ends, form feeds, and
+// every byte once the string is full.
+inline void JobWriter::convert_byte(unsigned char c) {
+    switch (c) {
+        case '\f':
+            output_.write_text(kNextPage);
+            line_count_ = 0;
+            string_chars_ = 0;
+            return;
+        case '\n':
+            end_line();
+            return;
+        case '\t':  // only when longer than a short text
+            add_to_string(settings_.tab_fill.size());
+            output_.write_plain(reinterpret_cast<const unsigned char*>(settings_.tab_fill.data()),
+                                settings_.tab_fill.size());
+            return;
+        default: {
+            const ShortText& text = short_texts_[c];
+            add_to_string(text.chars);
+            output_.write_plain(text.bytes, text.size);
+            return;
+        }
+    }
+}
+
+inline void JobWriter::end_line() {
+    if (++line_count_ == settings_.page_length) {
+        output_.write_text(kNextPage);
+        line_count_ = 0;
+    } else {
+        output_.write_text(kNextLine);
+    }
+    string_chars_ = 0;
+}
+
 // The fast path. The reader hands out its translated buffer whole.
 // Sixteen bytes at a time are stored into the output buffer and kept as
 // far as they print as they are; the byte that stops them goes in through
@@ -171,42 +207,6 @@ void JobWriter::write_trailer() {
     close_string();
     output_.write_text(kPageEnd);
     output_.write_byte(kEndOfJob);
-}
-
-// The bytes that the fast path leaves: tabs, line ends, form feeds, and
-// every byte once the string is full.
-void JobWriter::convert_byte(unsigned char c) {
-    switch (c) {
-        case '\f':
-            output_.write_text(kNextPage);
-            line_count_ = 0;
-            string_chars_ = 0;
-            return;
-        case '\n':
-            end_line();
-            return;
-        case '\t':  // only when longer than a short text
-            add_to_string(settings_.tab_fill.size());
-            output_.write_plain(reinterpret_cast<const unsigned char*>(settings_.tab_fill.data()),
-                                settings_.tab_fill.size());
-            return;
-        default: {
-            const ShortText& text = short_texts_[c];
-            add_to_string(text.chars);
-            output_.write_plain(text.bytes, text.size);
-            return;
-        }
-    }
-}
-
-void JobWriter::end_line() {
-    if (++line_count_ == settings_.page_length) {
-        output_.write_text(kNextPage);
-        line_count_ = 0;
-    } else {
-        output_.write_text(kNextLine);
-    }
-    string_chars_ = 0;
 }
 
 void JobWriter::close_string() {
