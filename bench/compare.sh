@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Measures vantrel as a whole process against copying the file (cat) and
-# against enscript and a2ps, and prints a Markdown table of medians and
-# their ratios. Installs what it needs (Debian packages), builds Release,
-# makes the inputs in a temporary folder and removes them at the end.
+# Measures vantrel as a whole process against copying the file (cat, and
+# dd with 64 KiB blocks) and against enscript and a2ps, and prints a
+# Markdown table of medians and their ratios. Installs what it needs
+# (Debian packages), builds Release, makes the inputs in a temporary
+# folder and removes them at the end.
 #
 # Usage: bash bench/compare.sh [--quick] [--fresh] [WORK_PARENT]
 #   --quick        fewer runs, for a first look
@@ -25,7 +26,7 @@ for arg in "$@"; do
   esac
 done
 
-packages=(cmake ninja-build g++ hyperfine enscript a2ps time perl)
+packages=(cmake ninja-build g++ hyperfine jq enscript a2ps time perl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -46,7 +47,6 @@ work=$(mktemp -d "$parent/vantrel-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-if ((quick)); then runs=5 slow_runs=1 small_runs=50; else runs=20 slow_runs=3 small_runs=300; fi
 
 # --- Inputs -------------------------------------------------------------
 # 100 MB of real text: the headers under /usr/include, concatenated (again
@@ -86,38 +86,50 @@ perl -e '
   }' >dense.txt
 
 # --- Measuring ----------------------------------------------------------
-declare -A median user system
-# hyperfine_group NAME... -- runs each "NAME=COMMAND" side by side.
-hyperfine_group() {
-  local warmup=$1 count=$2
-  shift 2
-  local args=() spec name
-  for spec in "$@"; do
-    name=${spec%%=*}
-    args+=(-n "$name" "${spec#*=}")
-  done
-  local prepare=()
+# The machines are noisy, so the commands of a comparison run side by side
+# in rounds, in turned order every other round, and the median is taken
+# over every sample of all rounds.
+declare -A samples
+measure() {
+  local rounds=$1 count=$2 warmup=$3
+  shift 3
+  local specs=("$@") round i args spec prepare=()
   ((fresh)) && prepare=(--prepare 'rm -f out.*')
-  hyperfine -w "$warmup" -r "$count" "${prepare[@]}" --export-csv times.csv "${args[@]}" \
-    >/dev/null 2>&1
-  local command mean stddev med usr sys rest
-  while IFS=, read -r command mean stddev med usr sys rest; do
-    [ "$command" = command ] && continue
-    median[$command]=$med user[$command]=$usr system[$command]=$sys
-  done <times.csv
+  for ((round = 0; round < rounds; round++)); do
+    args=()
+    for spec in "${specs[@]}"; do args+=(-n "${spec%%=*}" "${spec#*=}"); done
+    if ((round % 2)); then
+      args=()
+      for ((i = ${#specs[@]} - 1; i >= 0; i--)); do
+        spec=${specs[i]}
+        args+=(-n "${spec%%=*}" "${spec#*=}")
+      done
+    fi
+    hyperfine -w "$warmup" -r "$count" "${prepare[@]}" --export-json times.json "${args[@]}" \
+      >/dev/null 2>&1
+    while IFS=$'\t' read -r name times; do
+      samples[$name]+="$times "
+    done < <(jq -r '.results[] | [.command, (.times | map(tostring) | join(" "))] | @tsv' times.json)
+  done
+}
+median_of() {
+  tr ' ' '\n' <<<"${samples[$1]}" | grep . | sort -g |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+if ((quick)); then rounds=2 runs=3 slow_runs=1 small_runs=30; else rounds=6 runs=5 slow_runs=3 small_runs=50; fi
 for corpus in text-lf text-crlf dense; do
   echo "timing $corpus ..." >&2
-  hyperfine_group 2 "$runs" \
+  measure "$rounds" "$runs" 1 \
     "cat/$corpus=cat $corpus.txt > out.cat" \
+    "dd/$corpus=dd if=$corpus.txt of=out.dd bs=64K status=none" \
     "vantrel/$corpus=$vantrel $corpus.txt out.ps"
-  hyperfine_group 0 "$slow_runs" \
+  measure 1 "$slow_runs" 0 \
     "enscript/$corpus=enscript -q -o out.enscript $corpus.txt" \
     "a2ps/$corpus=a2ps -q -o out.a2ps $corpus.txt"
 done
 echo "timing the 4 KiB file ..." >&2
-hyperfine_group 20 "$small_runs" \
+measure "$rounds" "$small_runs" 5 \
   "cat/small=cat small.txt > out.cat" \
   "vantrel/small=$vantrel small.txt out.ps"
 
@@ -145,17 +157,19 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
   "work folder on $(df -T "$work" | awk 'NR == 2 {print $2}')$( ((fresh)) && echo ', outputs removed before each run')"
+echo "Medians of $((rounds * runs)) runs each of cat, dd and vantrel ($((rounds * small_runs)) on the" \
+  "4 KiB file), of $slow_runs each of enscript and a2ps."
 echo
-echo "| Input | cat | vantrel | vantrel / cat | enscript | enscript / vantrel | a2ps | a2ps / vantrel |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+echo "| Input | cat | dd | vantrel | vantrel / cat | enscript | enscript / vantrel | a2ps | a2ps / vantrel |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for corpus in text-lf text-crlf dense; do
-  c=${median[cat/$corpus]} v=${median[vantrel/$corpus]}
-  e=${median[enscript/$corpus]} a=${median[a2ps/$corpus]}
-  echo "| $corpus | $(ms "$c") ms | $(ms "$v") ms | $(ratio "$v" "$c") | $(ms "$e") ms |" \
-    "$(ratio "$e" "$v") | $(ms "$a") ms | $(ratio "$a" "$v") |"
+  c=$(median_of "cat/$corpus") d=$(median_of "dd/$corpus") v=$(median_of "vantrel/$corpus")
+  e=$(median_of "enscript/$corpus") a=$(median_of "a2ps/$corpus")
+  echo "| $corpus | $(ms "$c") ms | $(ms "$d") ms | $(ms "$v") ms | $(ratio "$v" "$c") |" \
+    "$(ms "$e") ms | $(ratio "$e" "$v") | $(ms "$a") ms | $(ratio "$a" "$v") |"
 done
-c=${median[cat/small]} v=${median[vantrel/small]}
-echo "| 4 KiB | $(ms "$c") ms | $(ms "$v") ms | $(ratio "$v" "$c") | | | | |"
+c=$(median_of cat/small) v=$(median_of vantrel/small)
+echo "| 4 KiB | $(ms "$c") ms | | $(ms "$v") ms | $(ratio "$v" "$c") | | | | |"
 echo
 echo "Peak resident memory of vantrel: $mem_tiny KiB for 1 KiB, $mem_text KiB for 100 MB," \
   "$mem_line KiB for a single 1 GiB line."
