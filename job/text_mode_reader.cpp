@@ -117,9 +117,12 @@ std::size_t TextModeReader::translate(std::size_t size) {
     } else if (data[size - 1] == '\r') {
         // A CR that ends one read from a device is a typed line end; a
         // terminal in line mode sends one more byte after it, which goes.
-        data[size - 1] = '\n';
+        // The LF it becomes is no LF of the device, so a CR before it stays.
+        const std::size_t kept = drop_cr_before_lf(data, size - 1);
+        data[kept] = '\n';
         unsigned char dropped = 0;
         if (kind_ == Kind::cooked_device && read_retrying(fd_, &dropped, 1) < 0) failed_ = true;
+        return kept + 1;
     }
     return drop_cr_before_lf(data, size);
 }

@@ -199,4 +199,19 @@ TEST(TextModeReader, RawDeviceKeepsTheByteAfterACr) {
     EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
 }
 
+// Only the CR that ends a read is the typed line end; a CR before it is
+// followed by that CR, not by an LF, and stays.
+TEST(TextModeReader, CrBeforeATypedLineEndStays) {
+    Terminal tty;
+    if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    tty.configure(false);
+    TextModeReader reader;
+    ASSERT_TRUE(reader.open(tty.name().c_str()));
+    tty.type("ab\r\r");
+    EXPECT_BYTES_EQ("ab\r", read_n(reader, 3));
+    tty.type("x\x1A");  // so that a reader that lost a byte does not wait
+    EXPECT_BYTES_EQ("\nx", read_n(reader, 2));
+    EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
+}
+
 }  // namespace
