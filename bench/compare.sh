@@ -133,21 +133,22 @@ measure "$rounds" "$small_runs" 5 \
   "cat/small=cat small.txt > out.cat" \
   "vantrel/small=$vantrel small.txt out.ps"
 
-# Peak resident memory in KiB: the median of three runs.
+# Peak resident memory in KiB: the median of several runs, since the
+# loader's mappings make it vary by some 10% from one run to the next.
 peak_kib() {
   local values=() i
-  for i in 1 2 3; do
+  for ((i = 0; i < $2; i++)); do
     values+=("$(/usr/bin/time -v "$vantrel" "$1" out.ps 2>&1 >/dev/null |
       awk -F': ' '/Maximum resident set size/ {print $2}')")
   done
-  printf '%s\n' "${values[@]}" | sort -n | sed -n 2p
+  printf '%s\n' "${values[@]}" | sort -n | sed -n "$((($2 + 1) / 2))p"
 }
 echo "measuring memory ..." >&2
-mem_tiny=$(peak_kib tiny.txt)
-mem_text=$(peak_kib text-lf.txt)
+mem_tiny=$(peak_kib tiny.txt 9)
+mem_text=$(peak_kib text-lf.txt 9)
 # A single line of 1 GiB without a line end: made, measured, removed.
 head -c 1073741824 /dev/zero | tr '\0' x >line.txt
-mem_line=$(peak_kib line.txt)
+mem_line=$(peak_kib line.txt 5)
 rm -f line.txt out.ps
 
 # --- Table --------------------------------------------------------------
@@ -171,5 +172,5 @@ done
 c=$(median_of cat/small) v=$(median_of vantrel/small)
 echo "| 4 KiB | $(ms "$c") ms | | $(ms "$v") ms | $(ratio "$v" "$c") | | | | |"
 echo
-echo "Peak resident memory of vantrel: $mem_tiny KiB for 1 KiB, $mem_text KiB for 100 MB," \
-  "$mem_line KiB for a single 1 GiB line."
+echo "Peak resident memory of vantrel (medians of 9 runs, 5 for the line): $mem_tiny KiB for" \
+  "1 KiB, $mem_text KiB for 100 MB, $mem_line KiB for a single 1 GiB line without a line end."
