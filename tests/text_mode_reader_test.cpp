@@ -63,7 +63,7 @@ TEST_P(ReaderRules, DeliversAtEveryBlockSize) {
 }
 
 TEST_P(ReaderRules, SpansDeliverTheSameAtEveryBlockSize) {
-    for (const std::size_t block : {1, 2, 3, 7, 511, 512, 513}) {
+    for (const std::size_t block : {1u, 2u, 3u, 7u, 511u, 512u, 513u}) {
         SCOPED_TRACE("block size " + std::to_string(block));
         EXPECT_BYTES_EQ(GetParam().delivered, read_spans_text_mode(GetParam().file, block));
     }
