@@ -62,7 +62,7 @@ class TextModeWriter {
     static constexpr std::size_t kDirectBytes = 32;
     unsigned char* cursor() { return buffer_.get() + len_; }
     unsigned char* block_end() { return buffer_.get() + block_size_; }
-    void advance_to(unsigned char* next) {
+    void advance_to(const unsigned char* next) {
         len_ = static_cast<std::size_t>(next - buffer_.get());
         if (len_ >= block_size_) send_whole_blocks();
     }

@@ -67,15 +67,12 @@ std::string random_runs(std::mt19937& rng, std::size_t size) {
     return text;
 }
 
+// Tiny, middling or the program's own block size.
 std::size_t random_block(std::mt19937& rng) {
-    switch (rng() % 3) {
-        case 0:
-            return 1 + rng() % 40;
-        case 1:
-            return 41 + rng() % 5000;
-        default:
-            return kBlockSize;
-    }
+    const int kind = std::uniform_int_distribution<int>(0, 2)(rng);
+    if (kind == 0) return std::uniform_int_distribution<std::size_t>(1, 40)(rng);
+    if (kind == 1) return std::uniform_int_distribution<std::size_t>(41, 5040)(rng);
+    return kBlockSize;
 }
 
 std::string program_job_with_blocks(const TempDir& dir, const JobSettings& settings,

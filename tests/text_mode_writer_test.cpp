@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "job/text_mode_reader.h"
 #include "tests/byte_strings.h"
@@ -45,9 +46,10 @@ TEST(TextModeWriter, DirectBytesGoOutInWholeBlocks) {
     TextModeWriter writer;
     ASSERT_TRUE(writer.open(dir.file("out").c_str(), 4));
     writer.write_text("ab");
+    const std::string_view direct = "012345678";
     unsigned char* const cursor = writer.cursor();
-    std::memcpy(cursor, "012345678", 9);
-    writer.advance_to(cursor + 9);
+    std::copy(direct.begin(), direct.end(), cursor);
+    writer.advance_to(cursor + direct.size());
     struct stat st {};
     ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
     EXPECT_EQ(8, st.st_size);
