@@ -93,16 +93,16 @@ declare -A samples
 measure() {
   local rounds=$1 count=$2 warmup=$3
   shift 3
-  local specs=("$@") round i args spec prepare=()
+  local entries=("$@") round i args entry prepare=()
   ((fresh)) && prepare=(--prepare 'rm -f out.*')
   for ((round = 0; round < rounds; round++)); do
     args=()
-    for spec in "${specs[@]}"; do args+=(-n "${spec%%=*}" "${spec#*=}"); done
+    for entry in "${entries[@]}"; do args+=(-n "${entry%%=*}" "${entry#*=}"); done
     if ((round % 2)); then
       args=()
-      for ((i = ${#specs[@]} - 1; i >= 0; i--)); do
-        spec=${specs[i]}
-        args+=(-n "${spec%%=*}" "${spec#*=}")
+      for ((i = ${#entries[@]} - 1; i >= 0; i--)); do
+        entry=${entries[i]}
+        args+=(-n "${entry%%=*}" "${entry#*=}")
       done
     fi
     hyperfine -w "$warmup" -r "$count" "${prepare[@]}" --export-json times.json "${args[@]}" \
