@@ -15,16 +15,7 @@ build=${1:-build-test}
 # smoke run.
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file clang clang-tidy libclang-rt-14-dev cppcheck)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash tests/install_packages.sh "${packages[@]}"
 
 rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
