@@ -73,9 +73,10 @@ void TextModeWriter::write_formatted(std::string_view format, double value) {
         write_text(format);
         return;
     }
-    const FixedFormat spec = parse_fixed_directive(format.substr(percent + 1, f - percent - 1));
+    const FixedFormat directive =
+        parse_fixed_directive(format.substr(percent + 1, f - percent - 1));
     write_text(format.substr(0, percent));
-    write_text(format_fixed(value, spec));
+    write_text(format_fixed(value, directive));
     write_text(format.substr(f + 1));
 }
 
