@@ -77,24 +77,6 @@ std::string program_job(const JobCase& c) {
     return output_file.contents();
 }
 
-// The file's text as a reader delivers it: CR LF as LF, nothing from the
-// first 0x1A on.
-std::string text_of(std::string_view file) {
-    std::string text;
-    for (std::size_t i = 0; i < file.size() && file[i] != '\x1A'; ++i)
-        if (file[i] != '\r' || i + 1 == file.size() || file[i + 1] != '\n') text += file[i];
-    return text;
-}
-
-std::string with_crlf(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 bool has_at(std::string_view job, std::size_t at, std::string_view what) {
     return job.substr(std::min(at, job.size()), what.size()) == what;
 }
@@ -126,7 +108,7 @@ std::size_t check_string(std::string_view job, std::size_t& at) {
 // (when its line was too long) at once by the next string; the job ends
 // with a page end and 0x04.
 void check_body(std::string_view job, std::size_t at, const JobCase& c) {
-    const std::string text = text_of(c.input);
+    const std::string text = text_mode_read(c.input);
     const std::size_t tab = c.settings.tab_fill.size();
     std::size_t ended_strings = 0;
     std::size_t lines_on_page = 0;
@@ -163,7 +145,7 @@ void check_body(std::string_view job, std::size_t at, const JobCase& c) {
 void check_job(std::string_view job, const JobCase& c) {
     for (std::size_t at = job.find('\n'); at != std::string_view::npos; at = job.find('\n', at + 1))
         check(at > 0 && job[at - 1] == '\r', "LF without CR", at);
-    const std::string prolog_copy = with_crlf(text_of(c.prolog));
+    const std::string prolog_copy = crlf(text_mode_read(c.prolog));
     check(has_at(job, 0, prolog_copy), "job does not begin with the prolog", 0);
     const std::size_t setup = prolog_copy.size();
     const std::size_t body = job.find('(', setup);

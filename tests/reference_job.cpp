@@ -2,9 +2,6 @@
 
 #include <vector>
 
-namespace {
-
-// The text as a reader delivers it: CR LF as LF, nothing from 0x1A on.
 std::string text_mode_read(std::string_view file) {
     std::string text;
     for (std::size_t i = 0; i < file.size(); ++i) {
@@ -24,6 +21,8 @@ std::string crlf(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 std::string point_size_lines(float point_size) {
     // A float has 24 significant bits, so its value times 100 is exact in

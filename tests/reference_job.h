@@ -5,6 +5,12 @@
 
 #include "job/job_settings.h"
 
+// The text as a reader delivers it: CR LF as LF, nothing from 0x1A on.
+std::string text_mode_read(std::string_view file);
+
+// The text with every LF as CR LF, as a writer sends it.
+std::string crlf(std::string_view text);
+
 // The job for a prolog file and an input file, computed the plain way: the
 // files' bytes read one at a time with the DOS text-file rules, the job
 // built in memory with every LF as CR LF. The program's streams and writer
