@@ -123,9 +123,7 @@ void JobWriter::write_body(TextModeReader& input) {
 inline void JobWriter::convert_byte(unsigned char c) {
     switch (c) {
         case '\f':
-            output_.write_text(kNextPage);
-            line_count_ = 0;
-            string_chars_ = 0;
+            next_page();
             return;
         case '\n':
             end_line();
@@ -145,12 +143,20 @@ inline void JobWriter::convert_byte(unsigned char c) {
 }
 
 inline void JobWriter::end_line() {
-    if (++line_count_ == settings_.page_length) {
-        output_.write_text(kNextPage);
-        line_count_ = 0;
-    } else {
-        output_.write_text(kNextLine);
-    }
+    if (++line_count_ == settings_.page_length)
+        next_page();
+    else
+        next_string(kNextLine);
+}
+
+inline void JobWriter::next_page() {
+    next_string(kNextPage);
+    line_count_ = 0;
+}
+
+// `between` closes the string, shows it and opens the next one.
+inline void JobWriter::next_string(std::string_view between) {
+    output_.write_text(between);
     string_chars_ = 0;
 }
 
@@ -222,9 +228,6 @@ void JobWriter::open_string() {
 // A line longer than a PostScript string can hold goes on in a new string
 // on the same printed line: no line end, no page count.
 void JobWriter::add_to_string(std::size_t chars) {
-    if (string_chars_ + chars > kMaxStringChars) {
-        output_.write_text(kNextString);
-        string_chars_ = 0;
-    }
+    if (string_chars_ + chars > kMaxStringChars) next_string(kNextString);
     string_chars_ += chars;
 }

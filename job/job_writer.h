@@ -45,6 +45,8 @@ class JobWriter {
     void convert_span(std::span<const unsigned char> bytes);
     void convert_byte(unsigned char c);
     void end_line();
+    void next_page();
+    void next_string(std::string_view between);
     void close_string();
     void open_string();
     void add_to_string(std::size_t chars);
