@@ -16,21 +16,10 @@
 
 #include "job/block_size.h"
 #include "tests/byte_strings.h"
+#include "tests/program_folder.h"
 #include "tests/reference_job.h"
-#include "tests/run_program.h"
-#include "tests/temp_dir.h"
 
 namespace {
-
-const std::string kWriting = "\r\nWriting Output\r";
-
-std::string written(const std::string& output) {
-    return kWriting + "File Written to " + output + "\r\n";
-}
-
-std::string cannot_write(const std::string& output) {
-    return kWriting + "\r\nCannot write to " + output + ".\r\n";
-}
 
 // `size` bytes of lines with tabs, escapes and CR LF ends.
 std::string mixed_text(std::size_t size) {
@@ -41,20 +30,14 @@ std::string mixed_text(std::size_t size) {
     return text;
 }
 
-// The program in a folder of its own with its prolog beside it, and a
-// working folder with the input.
-class Faults : public testing::Test {
+// A prolog and an input whose bytes are kept, so that every case can
+// check that the run left them as they were.
+class Faults : public testing::Test, public ProgramFolder {
    protected:
     void SetUp() override {
-        std::filesystem::create_directory(dir_.file("bin"));
-        std::filesystem::create_directory(dir_.file("work"));
-        std::filesystem::copy_file(VANTREL_BINARY, dir_.file("bin/vantrel"));
         use_prolog("%!\r\n");
         use_input("AB(C)\r\n\tx\\y\r\n");
     }
-
-    std::string prolog() const { return dir_.file("bin/POSTSCRI.DLD"); }
-    std::string work(const std::string& name) const { return dir_.file("work/" + name); }
 
     void use_prolog(const std::string& bytes) {
         prolog_bytes_ = bytes;
@@ -66,17 +49,11 @@ class Faults : public testing::Test {
     }
     std::string job() const { return reference_job(prolog_bytes_, input_bytes_, JobSettings{}); }
 
-    Outcome run(const std::vector<std::string>& args, RunOptions options = {}) const {
-        options.cwd = work("");
-        return run_program(dir_.file("bin/vantrel"), args, options);
-    }
-
     void expect_prolog_and_input_kept() const {
         EXPECT_TRUE(read_file(prolog()) == prolog_bytes_) << "the prolog changed";
         EXPECT_TRUE(read_file(work("in.txt")) == input_bytes_) << "the input changed";
     }
 
-    TempDir dir_;
     std::string prolog_bytes_;
     std::string input_bytes_;
 };
@@ -105,7 +82,7 @@ TEST_P(FullDisk, IsReportedAndTheJobIsCutNotCorrupted) {
 
     Outcome outcome = run({"in.txt", "/dev/full"});
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ(cannot_write("/dev/full"), outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_write("/dev/full"), outcome.out);
     expect_prolog_and_input_kept();
 
     // A file-size limit leaves the part that fitted, which must be the
@@ -119,7 +96,7 @@ TEST_P(FullDisk, IsReportedAndTheJobIsCutNotCorrupted) {
     write_file(work("out.ps"), "old job");
     outcome = run({"in.txt", "out.ps"}, limited);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ(cannot_write("out.ps"), outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_write("out.ps"), outcome.out);
     EXPECT_BYTES_EQ(full_job.substr(0, *limited.file_size_limit), read_file(work("out.ps")));
     expect_prolog_and_input_kept();
 }
@@ -141,14 +118,14 @@ TEST_F(Faults, ReaderOfThePipeGoingAwayEndsTheRun) {
     const Outcome outcome = run({"in.txt", "/dev/stdout"}, head);
     EXPECT_EQ(1, outcome.status);
     EXPECT_BYTES_EQ(job().substr(0, 100), outcome.out);
-    EXPECT_BYTES_EQ(cannot_write("/dev/stdout"), outcome.err);
+    EXPECT_BYTES_EQ(console_cannot_write("/dev/stdout"), outcome.err);
     expect_prolog_and_input_kept();
 }
 
 TEST_F(Faults, NullDeviceAsInputGivesTheEmptyJob) {
     const Outcome outcome = run({"/dev/null", "out.ps"});
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ(written("out.ps"), outcome.out);
+    EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
     EXPECT_BYTES_EQ(reference_job(prolog_bytes_, "", JobSettings{}), read_file(work("out.ps")));
 }
 
@@ -170,7 +147,7 @@ TEST_F(Faults, FifoAsInputGivesTheSameJobAsAFile) {
     feeder.join();
     if (unblock >= 0) close(unblock);
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ(written("out.ps"), outcome.out);
+    EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
     EXPECT_BYTES_EQ(reference_job(prolog_bytes_, text, JobSettings{}), read_file(work("out.ps")));
 }
 
@@ -187,7 +164,7 @@ TEST_F(Faults, HugeSparseInputStreamsThrough) {
     if (st.st_blocks * 512 > (off_t{1} << 20)) GTEST_SKIP() << "no sparse files in " << work("");
     const Outcome outcome = run({"huge.txt", "/dev/null"});
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ(written("/dev/null"), outcome.out);
+    EXPECT_BYTES_EQ(console_written("/dev/null"), outcome.out);
     ASSERT_EQ(0, stat(work("huge.txt").c_str(), &st));
     EXPECT_EQ(kSize + 7, st.st_size);
 }
@@ -204,10 +181,10 @@ class OtherUser : public Faults {
             GTEST_SKIP() << "running as root, and no user \"nobody\" to run the program as";
         as_user_.uid = nobody->pw_uid;
         as_user_.gid = nobody->pw_gid;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir().path())) {
             ASSERT_EQ(0, lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid));
         }
-        ASSERT_EQ(0, chown(dir_.path().c_str(), nobody->pw_uid, nobody->pw_gid));
+        ASSERT_EQ(0, chown(dir().path().c_str(), nobody->pw_uid, nobody->pw_gid));
     }
 
     RunOptions as_user_;

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "tests/byte_strings.h"
-#include "tests/run_program.h"
-#include "tests/temp_dir.h"
+#include "tests/program_folder.h"
 
 namespace {
 
@@ -35,36 +34,18 @@ const std::string kUsage =
     "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\r\n"
     "   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n";
 
-std::string written(const std::string& output) {
-    return "\r\nWriting Output\rFile Written to " + output + "\r\n";
-}
-
-class Program : public testing::Test {
+class Program : public testing::Test, public ProgramFolder {
    protected:
     void SetUp() override {
-        std::filesystem::create_directory(dir.file("bin"));
-        std::filesystem::create_directory(dir.file("work"));
-        std::filesystem::copy_file(VANTREL_BINARY, program());
         write_file(prolog(), kPrologText);
         write_file(work("in.txt"), kInput);
     }
-
-    std::string program() const { return dir.file("bin/vantrel"); }
-    std::string prolog() const { return dir.file("bin/POSTSCRI.DLD"); }
-    std::string work(const std::string& name) const { return dir.file("work/" + name); }
-
-    Outcome run(const std::vector<std::string>& args, RunOptions options = {}) const {
-        options.cwd = dir.file("work");
-        return run_program(program(), args, options);
-    }
-
-    TempDir dir;
 };
 
 TEST_F(Program, WritesTheJobAndSaysWhere) {
     const Outcome outcome = run({"in.txt", "out.ps"});
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ(written("out.ps"), outcome.out);
+    EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
     EXPECT_EQ("", outcome.err);
     EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
 }
@@ -84,12 +65,12 @@ TEST_F(Program, ShortCommandLinePrintsTheUsage) {
 }
 
 TEST_F(Program, FindsItsPrologThroughASymlinkAndABareName) {
-    std::filesystem::create_directory(dir.file("path"));
-    std::filesystem::create_symlink("../bin/vantrel", dir.file("path/vantrel"));
+    std::filesystem::create_directory(dir().file("path"));
+    std::filesystem::create_symlink("../bin/vantrel", dir().file("path/vantrel"));
     RunOptions options;
     options.cwd = work("");
     options.argv0 = "vantrel";  // as a shell gives it after a PATH search
-    const Outcome outcome = run_program(dir.file("path/vantrel"), {"in.txt", "out.ps"}, options);
+    const Outcome outcome = run_program(dir().file("path/vantrel"), {"in.txt", "out.ps"}, options);
     EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
     EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
 }
@@ -208,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Program, OptionsShapeTheJob) {
     const Outcome outcome = run({"in.txt", "out.ps", "/L", "/C", "F=2", "P=9.5", "T=4"});
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ(written("out.ps"), outcome.out);
+    EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
     EXPECT_BYTES_EQ(
         "%!\r\n/tlxoff 18 def \r\nInit\r\nLAND\r\nCmp+\r\n2FONT\r\n"
         "/CurPoint  9.50 def\r\nNewFont\r\n"
@@ -285,13 +266,13 @@ TEST_F(Program, JobOnStandardOutputSendsMessagesToStandardError) {
     const Outcome outcome = run({"in.txt", "/dev/stdout"}, options);
     EXPECT_EQ(0, outcome.status);
     EXPECT_BYTES_EQ(kJob, outcome.out);
-    EXPECT_BYTES_EQ(written("/dev/stdout"), outcome.err);
+    EXPECT_BYTES_EQ(console_written("/dev/stdout"), outcome.err);
 }
 
 TEST_F(Program, NullDeviceTakesTheJob) {
     const Outcome outcome = run({"in.txt", "/dev/null"});
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ(written("/dev/null"), outcome.out);
+    EXPECT_BYTES_EQ(console_written("/dev/null"), outcome.out);
 }
 
 }  // namespace

@@ -35,18 +35,6 @@ JobSettings random_settings(std::mt19937& rng) {
     return settings;
 }
 
-std::string program_job(const TempDir& dir, const JobSettings& settings, std::size_t block) {
-    TextModeReader prolog;
-    TextModeReader input;
-    TextModeWriter output;
-    EXPECT_TRUE(prolog.open(dir.file("prolog").c_str(), block));
-    EXPECT_TRUE(input.open(dir.file("in").c_str(), block));
-    EXPECT_TRUE(output.open(dir.file("out").c_str(), block) && output.truncate());
-    EXPECT_EQ(JobStatus::written, JobWriter::write_job(prolog, input, output, settings));
-    EXPECT_TRUE(output.close());
-    return read_file(dir.file("out"));
-}
-
 // Text with runs of printable bytes of every length, from none to longer
 // than a string, each followed by one byte or pair that needs work.
 std::string random_runs(std::mt19937& rng, std::size_t size) {
@@ -89,6 +77,10 @@ std::string program_job_with_blocks(const TempDir& dir, const JobSettings& setti
     return read_file(dir.file("out"));
 }
 
+std::string program_job(const TempDir& dir, const JobSettings& settings, std::size_t block) {
+    return program_job_with_blocks(dir, settings, block, block, block);
+}
+
 // Runs that cross the blocks of the input and of the output and the end of
 // a string, with each stream at its own block size; tabs up to 20 blanks
 // wide, wider than the fast path takes them.
@@ -124,7 +116,7 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceAroundTheStringLimit) {
             const std::size_t block = before % 3 == 0 ? 4093 : kBlockSize;
             write_file(dir.file("in"), input);
             ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings),
-                            program_job_with_blocks(dir, settings, block, block, block))
+                            program_job(dir, settings, block))
                 << "byte " << static_cast<int>(special) << " after " << before;
         }
     }

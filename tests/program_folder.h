@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/run_program.h"
+#include "tests/temp_dir.h"
+
+// The built program in a folder of its own, bin/, where its prolog goes
+// beside it, and a working folder, work/, from which it runs.
+class ProgramFolder {
+   public:
+    ProgramFolder();
+
+    const TempDir& dir() const { return dir_; }
+    std::string program() const { return dir_.file("bin/vantrel"); }
+    std::string prolog() const { return dir_.file("bin/POSTSCRI.DLD"); }
+    std::string work(const std::string& name) const { return dir_.file("work/" + name); }
+
+    // Runs the program from work/.
+    Outcome run(const std::vector<std::string>& args, RunOptions options = {}) const;
+
+   private:
+    TempDir dir_;
+};
+
+// The console of a run that wrote its job to `output`, and of one that
+// could not write it.
+std::string console_written(const std::string& output);
+std::string console_cannot_write(const std::string& output);
