@@ -5,31 +5,18 @@
 #include <string>
 
 #include "tests/byte_strings.h"
-#include "tests/temp_dir.h"
+#include "tests/job_run.h"
 
 namespace {
 
 const std::string kSetup = "/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n";
-
-struct JobRun {
-    JobStatus status;
-    std::string output;
-};
 
 JobRun run_job(const std::string& prolog_bytes, const std::string& input_bytes,
                const JobSettings& settings = {}, std::size_t block_size = kBlockSize) {
     TempDir dir;
     write_file(dir.file("prolog"), prolog_bytes);
     write_file(dir.file("in"), input_bytes);
-    TextModeReader prolog;
-    TextModeReader input;
-    TextModeWriter output;
-    EXPECT_TRUE(prolog.open(dir.file("prolog").c_str(), block_size));
-    EXPECT_TRUE(input.open(dir.file("in").c_str(), block_size));
-    EXPECT_TRUE(output.open(dir.file("out").c_str(), block_size));
-    const JobStatus status = JobWriter::write_job(prolog, input, output, settings);
-    EXPECT_TRUE(output.close());
-    return {status, read_file(dir.file("out"))};
+    return run_job_in(dir, settings, block_size, block_size, block_size);
 }
 
 std::size_t count_of(const std::string& haystack, const std::string& needle) {

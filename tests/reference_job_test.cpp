@@ -9,6 +9,7 @@
 
 #include "job/job_writer.h"
 #include "tests/byte_strings.h"
+#include "tests/job_run.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -66,15 +67,9 @@ std::size_t random_block(std::mt19937& rng) {
 std::string program_job_with_blocks(const TempDir& dir, const JobSettings& settings,
                                     std::size_t prolog_block, std::size_t input_block,
                                     std::size_t output_block) {
-    TextModeReader prolog;
-    TextModeReader input;
-    TextModeWriter output;
-    EXPECT_TRUE(prolog.open(dir.file("prolog").c_str(), prolog_block));
-    EXPECT_TRUE(input.open(dir.file("in").c_str(), input_block));
-    EXPECT_TRUE(output.open(dir.file("out").c_str(), output_block) && output.truncate());
-    EXPECT_EQ(JobStatus::written, JobWriter::write_job(prolog, input, output, settings));
-    EXPECT_TRUE(output.close());
-    return read_file(dir.file("out"));
+    const JobRun run = run_job_in(dir, settings, prolog_block, input_block, output_block);
+    EXPECT_EQ(JobStatus::written, run.status);
+    return run.output;
 }
 
 std::string program_job(const TempDir& dir, const JobSettings& settings, std::size_t block) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "job/job_settings.h"
+#include "job/job_writer.h"
+#include "tests/temp_dir.h"
+
+// What the job writer left: its status and the bytes of the output file.
+struct JobRun {
+    JobStatus status;
+    std::string output;
+};
+
+// Writes the job of the files "prolog" and "in" of `dir` to its file "out"
+// through the program's own streams, each at its own block size.
+JobRun run_job_in(const TempDir& dir, const JobSettings& settings, std::size_t prolog_block,
+                  std::size_t input_block, std::size_t output_block);
