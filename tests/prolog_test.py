@@ -449,6 +449,25 @@ def group_landscape(g, r):
                          f"sheet {n}: {s.width:.0f} wide, {s.height:.0f} high")
 
 
+def ink_width(sheet):
+    """How far the marks reach along the lines, as the bbox device saw them:
+    the printed width itself, whatever an interpreter's text extraction
+    makes of a scaled font."""
+    return sheet.width - sheet.margins["left"] - sheet.margins["right"]
+
+
+def compression(r, paper, *args):
+    """Width of three compressed lines against the same lines at normal
+    width; the lines are short enough to fit the paper at normal width, so
+    that neither is cut at the sheet's edge."""
+    text = text_of(["0123456789" * 4] * 3)
+    normal = print_job(r.job(text, *args), paper)
+    cmp = print_job(r.job(text, *args, "/C"), paper)
+    if not (normal and cmp and normal[0].margins and cmp[0].margins):
+        raise Failure(f"{args}: nothing printed")
+    return ink_width(cmp[0]) / ink_width(normal[0])
+
+
 def group_compressed(g, r):
     """/C narrows any font so that 132 columns fit across portrait paper."""
     wide = "0123456789" * 13 + "01"
@@ -461,21 +480,18 @@ def group_compressed(g, r):
                 expect_layout(g, cmp, 12, [wide] * 70)
                 if not (normal and cmp and normal[0].lines and cmp[0].lines):
                     raise Failure("nothing printed")
-                ratios = {round(c.lines[0].length / normal[0].lines[0].length, 3) for c in cmp}
-                g.expect(len(ratios) == 1, f"width changes between sheets: {ratios}")
-                ratio = ratios.pop()
-                g.expect(0.5 < ratio < 0.65, f"compressed to {ratio} of the normal width")
+                widths = {round(ink_width(s), 1) for s in cmp}
+                g.expect(len(widths) == 1, f"width changes between sheets: {widths}")
+                ratio = compression(r, paper, f"F={font}")
+                g.expect(0.5 < ratio < 0.65, f"compressed to {ratio:.3f} of the normal width")
                 g.expect(cmp[0].lines[0].size == normal[0].lines[0].size,
                          "compression changed the height of the font")
                 if font == 1:
                     g.note(f"132 columns end {cmp[0].margins['right']:.1f} pt from the right edge "
-                           f"(width {ratio} of normal)")
+                           f"(width {ratio:.3f} of normal)")
         with g.case(f"{paper}: compression kept by NewFont and landscape"):
-            text = text_of([wide] * 3)
             for args in (["P=6"], ["P=20", "F=3"], ["/L"]):
-                normal = print_job(r.job(text, *args), paper)
-                cmp = print_job(r.job(text, *args, "/C"), paper)
-                ratio = cmp[0].lines[0].length / normal[0].lines[0].length
+                ratio = compression(r, paper, *args)
                 g.expect(0.5 < ratio < 0.65, f"{args}: width {ratio:.3f} of normal")
 
 
@@ -642,6 +658,8 @@ def main():
         if not shutil.which(tool):
             print(f"{tool} not found: install the Debian packages ghostscript and poppler-utils")
             return 1
+    version = subprocess.run(["gs", "--version"], capture_output=True).stdout.decode().strip()
+    print(f"Ghostscript {version}")
     with tempfile.TemporaryDirectory(prefix="vantrel-prolog-") as work:
         g = Group(opts.group)
         GROUPS[opts.group](g, Runner(os.path.abspath(opts.vantrel), opts.source_dir, work))
