@@ -20,25 +20,23 @@ std::string read_all(TextModeReader& reader) {
     return out;
 }
 
-std::string read_file_text_mode(const std::string& bytes, std::size_t block_size) {
-    TempDir dir;
-    write_file(dir.file("in"), bytes);
-    TextModeReader reader;
-    EXPECT_TRUE(reader.open(dir.file("in").c_str(), block_size));
-    std::string out = read_all(reader);
-    EXPECT_FALSE(reader.failed());
-    return out;
-}
-
-std::string read_spans_text_mode(const std::string& bytes, std::size_t block_size) {
-    TempDir dir;
-    write_file(dir.file("in"), bytes);
-    TextModeReader reader;
-    EXPECT_TRUE(reader.open(dir.file("in").c_str(), block_size));
+std::string read_spans(TextModeReader& reader) {
     std::string out;
     for (auto span = reader.read_span(); !span.empty(); span = reader.read_span())
         out.append(reinterpret_cast<const char*>(span.data()), span.size());
     EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
+    return out;
+}
+
+// Writes `bytes` to a file and reads it back through `read` (read_all or
+// read_spans) in blocks of `block_size`.
+std::string read_file_text_mode(const std::string& bytes, std::size_t block_size,
+                                std::string (*read)(TextModeReader&)) {
+    TempDir dir;
+    write_file(dir.file("in"), bytes);
+    TextModeReader reader;
+    EXPECT_TRUE(reader.open(dir.file("in").c_str(), block_size));
+    std::string out = read(reader);
     EXPECT_FALSE(reader.failed());
     return out;
 }
@@ -58,14 +56,16 @@ class ReaderRules : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReaderRules, DeliversAtEveryBlockSize) {
     for (const std::size_t block : {1u, 2u, 3u, 7u, 511u, 512u, 513u}) {
         SCOPED_TRACE("block size " + std::to_string(block));
-        EXPECT_BYTES_EQ(GetParam().delivered, read_file_text_mode(GetParam().file, block));
+        EXPECT_BYTES_EQ(GetParam().delivered,
+                        read_file_text_mode(GetParam().file, block, read_all));
     }
 }
 
 TEST_P(ReaderRules, SpansDeliverTheSameAtEveryBlockSize) {
     for (const std::size_t block : {1u, 2u, 3u, 7u, 511u, 512u, 513u}) {
         SCOPED_TRACE("block size " + std::to_string(block));
-        EXPECT_BYTES_EQ(GetParam().delivered, read_spans_text_mode(GetParam().file, block));
+        EXPECT_BYTES_EQ(GetParam().delivered,
+                        read_file_text_mode(GetParam().file, block, read_spans));
     }
 }
 
@@ -99,7 +99,7 @@ TEST(TextModeReader, CrLfAcrossEveryBlockBoundary) {
         std::string expected(at, 'x');
         expected += "\ny\rz";
         SCOPED_TRACE("CR at offset " + std::to_string(at));
-        EXPECT_BYTES_EQ(expected, read_file_text_mode(file, 512));
+        EXPECT_BYTES_EQ(expected, read_file_text_mode(file, 512, read_all));
     }
 }
 
