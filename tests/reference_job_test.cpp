@@ -64,16 +64,22 @@ std::size_t random_block(std::mt19937& rng) {
     return kBlockSize;
 }
 
-std::string program_job_with_blocks(const TempDir& dir, const JobSettings& settings,
+// Writes the prolog and the input into `dir` and returns the job that the
+// streams and the job writer make of them, each stream at its own block size.
+std::string program_job_with_blocks(const TempDir& dir, const std::string& prolog,
+                                    const std::string& input, const JobSettings& settings,
                                     std::size_t prolog_block, std::size_t input_block,
                                     std::size_t output_block) {
+    write_file(dir.file("prolog"), prolog);
+    write_file(dir.file("in"), input);
     const JobRun run = run_job_in(dir, settings, prolog_block, input_block, output_block);
     EXPECT_EQ(JobStatus::written, run.status);
     return run.output;
 }
 
-std::string program_job(const TempDir& dir, const JobSettings& settings, std::size_t block) {
-    return program_job_with_blocks(dir, settings, block, block, block);
+std::string program_job(const TempDir& dir, const std::string& prolog, const std::string& input,
+                        const JobSettings& settings, std::size_t block) {
+    return program_job_with_blocks(dir, prolog, input, settings, block, block, block);
 }
 
 // Runs that cross the blocks of the input and of the output and the end of
@@ -88,10 +94,9 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnLongRunsAcrossBlocks) {
         JobSettings settings = random_settings(rng);
         settings.tab_fill = std::string(1 + rng() % 20, ' ');
         const std::size_t blocks[3] = {random_block(rng), random_block(rng), random_block(rng)};
-        write_file(dir.file("prolog"), prolog);
-        write_file(dir.file("in"), input);
-        ASSERT_BYTES_EQ(reference_job(prolog, input, settings),
-                        program_job_with_blocks(dir, settings, blocks[0], blocks[1], blocks[2]))
+        ASSERT_BYTES_EQ(
+            reference_job(prolog, input, settings),
+            program_job_with_blocks(dir, prolog, input, settings, blocks[0], blocks[1], blocks[2]))
             << "round " << round << ", blocks " << blocks[0] << " " << blocks[1] << " "
             << blocks[2];
     }
@@ -101,7 +106,6 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnLongRunsAcrossBlocks) {
 // sixteen-byte steps give way to single bytes.
 TEST(ReferenceJob, ProgramMatchesTheReferenceAroundTheStringLimit) {
     TempDir dir;
-    write_file(dir.file("prolog"), "%!PS\n");
     for (const char special : {'\t', '(', '\x01', 'y'}) {
         for (std::size_t before = 65535 - 20; before <= 65535 + 1; ++before) {
             const std::string input =
@@ -109,9 +113,8 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceAroundTheStringLimit) {
             JobSettings settings;
             settings.tab_fill = std::string(before % 2 == 0 ? 3 : 10, ' ');
             const std::size_t block = before % 3 == 0 ? 4093 : kBlockSize;
-            write_file(dir.file("in"), input);
             ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings),
-                            program_job(dir, settings, block))
+                            program_job(dir, "%!PS\n", input, settings, block))
                 << "byte " << static_cast<int>(special) << " after " << before;
         }
     }
@@ -125,9 +128,8 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnRandomInput) {
         const std::string input = random_text(rng, rng() % 5000);
         const JobSettings settings = random_settings(rng);
         const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 1100)(rng);
-        write_file(dir.file("prolog"), prolog);
-        write_file(dir.file("in"), input);
-        ASSERT_BYTES_EQ(reference_job(prolog, input, settings), program_job(dir, settings, block))
+        ASSERT_BYTES_EQ(reference_job(prolog, input, settings),
+                        program_job(dir, prolog, input, settings, block))
             << "round " << round << ", block size " << block;
     }
 }
@@ -138,10 +140,9 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnOverlongLines) {
     for (const std::size_t length : {65534u, 65535u, 65536u, 140000u}) {
         std::string input(length, 'x');
         for (int i = 0; i < 40; ++i) input[rng() % length] = "(\t\\)"[rng() % 4];
-        write_file(dir.file("prolog"), "%!PS\n");
-        write_file(dir.file("in"), input);
         const JobSettings settings = random_settings(rng);
-        ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings), program_job(dir, settings, 4096))
+        ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings),
+                        program_job(dir, "%!PS\n", input, settings, 4096))
             << "line of " << length;
     }
 }
