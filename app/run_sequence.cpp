@@ -34,19 +34,17 @@ int refuse(Console& console, StreamTable& streams, std::string_view message,
 }
 
 int report(Console& console, JobStatus status, bool closed, const JobFiles& files) {
-    switch (status) {
-        case JobStatus::prolog_read_failed:
-            console.say(messages::kCannotRead, files.prolog_path);
-            return kFailure;
-        case JobStatus::input_read_failed:
-            console.say(messages::kCannotRead, files.input_name);
-            return kFailure;
-        case JobStatus::output_write_failed:
-            break;
-        case JobStatus::written:
-            if (!closed) break;
-            console.say(messages::kWritten, files.output_name);
-            return kSuccess;
+    if (status == JobStatus::prolog_read_failed) {
+        console.say(messages::kCannotRead, files.prolog_path);
+        return kFailure;
+    }
+    if (status == JobStatus::input_read_failed) {
+        console.say(messages::kCannotRead, files.input_name);
+        return kFailure;
+    }
+    if (status == JobStatus::written && closed) {
+        console.say(messages::kWritten, files.output_name);
+        return kSuccess;
     }
     console.say(messages::kCannotWrite, files.output_name);
     return kFailure;

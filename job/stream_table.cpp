@@ -2,7 +2,6 @@
 
 bool StreamTable::close_all() {
     bool written = true;
-    for (TextModeWriter* writer : writers_) written = writer->flush() && written;
     for (TextModeWriter* writer : writers_) written = writer->close() && written;
     for (TextModeReader* reader : readers_) reader->close();
     readers_.clear();

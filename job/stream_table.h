@@ -12,7 +12,7 @@ class StreamTable {
     void add(TextModeReader& reader) { readers_.push_back(&reader); }
     void add(TextModeWriter& writer) { writers_.push_back(&writer); }
 
-    // Flushes every writer, then closes every stream. False when a writer
+    // Closes every stream, a writer after flushing it. False when a writer
     // failed at any time: its data did not all reach the file.
     bool close_all();
 

@@ -16,8 +16,10 @@
 
 #include "job/block_size.h"
 #include "tests/byte_strings.h"
+#include "tests/console_texts.h"
 #include "tests/program_folder.h"
 #include "tests/reference_job.h"
+#include "tests/worked_examples.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ class Faults : public testing::Test, public ProgramFolder {
    protected:
     void SetUp() override {
         use_prolog("%!\r\n");
-        use_input("AB(C)\r\n\tx\\y\r\n");
+        use_input(examples::kFirstInput);
     }
 
     void use_prolog(const std::string& bytes) {

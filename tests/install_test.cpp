@@ -12,6 +12,7 @@
 
 #include "job/job_settings.h"
 #include "tests/byte_strings.h"
+#include "tests/console_texts.h"
 #include "tests/reference_job.h"
 #include "tests/run_program.h"
 #include "tests/temp_dir.h"
@@ -90,7 +91,7 @@ void expect_converts(const std::string& program, const TempDir& dir) {
     options.argv0 = "vantrel";
     const Outcome outcome = run_program(program, {"in.txt", "out.ps"}, options);
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ("\r\nWriting Output\rFile Written to out.ps\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
     EXPECT_EQ("", outcome.err);
     const std::string prolog = read_file(kSourceDir + "/prolog/POSTSCRI.DLD");
     EXPECT_BYTES_EQ(reference_job(prolog, kInput, JobSettings{}), read_file(work + "/out.ps"));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-JobRun run_job_in(const TempDir& dir, const JobSettings& settings, std::size_t prolog_block,
-                  std::size_t input_block, std::size_t output_block) {
+JobRun run_job_in(const TempDir& dir, std::string_view prolog_bytes, std::string_view input_bytes,
+                  const JobSettings& settings, std::size_t prolog_block, std::size_t input_block,
+                  std::size_t output_block) {
+    write_file(dir.file("prolog"), prolog_bytes);
+    write_file(dir.file("in"), input_bytes);
     TextModeReader prolog;
     TextModeReader input;
     TextModeWriter output;

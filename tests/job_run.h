@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "job/job_settings.h"
 #include "job/job_writer.h"
@@ -13,7 +14,9 @@ struct JobRun {
     std::string output;
 };
 
-// Writes the job of the files "prolog" and "in" of `dir` to its file "out"
-// through the program's own streams, each at its own block size.
-JobRun run_job_in(const TempDir& dir, const JobSettings& settings, std::size_t prolog_block,
-                  std::size_t input_block, std::size_t output_block);
+// Writes `prolog_bytes` and `input_bytes` as the files "prolog" and "in" of `dir` and
+// their job to its file "out" through the program's own streams, each at
+// its own block size.
+JobRun run_job_in(const TempDir& dir, std::string_view prolog_bytes, std::string_view input_bytes,
+                  const JobSettings& settings, std::size_t prolog_block, std::size_t input_block,
+                  std::size_t output_block);

@@ -6,17 +6,19 @@
 
 #include "tests/byte_strings.h"
 #include "tests/job_run.h"
+#include "tests/worked_examples.h"
 
 namespace {
 
-const std::string kSetup = "/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n";
+using examples::kDefaultSetup;
+using examples::kFirstBody;
+using examples::kFirstInput;
+using examples::kOptionsJob;
 
 JobRun run_job(const std::string& prolog_bytes, const std::string& input_bytes,
                const JobSettings& settings = {}, std::size_t block_size = kBlockSize) {
     TempDir dir;
-    write_file(dir.file("prolog"), prolog_bytes);
-    write_file(dir.file("in"), input_bytes);
-    return run_job_in(dir, settings, block_size, block_size, block_size);
+    return run_job_in(dir, prolog_bytes, input_bytes, settings, block_size, block_size, block_size);
 }
 
 std::size_t count_of(const std::string& haystack, const std::string& needle) {
@@ -31,18 +33,14 @@ std::size_t count_of(const std::string& haystack, const std::string& needle) {
 std::string body_of(const std::string& input) {
     const JobRun run = run_job("", input);
     EXPECT_EQ(JobStatus::written, run.status);
-    EXPECT_EQ(0u, run.output.rfind(kSetup, 0)) << escape_bytes(run.output);
-    return run.output.substr(kSetup.size());
+    EXPECT_EQ(0u, run.output.rfind(kDefaultSetup, 0)) << escape_bytes(run.output);
+    return run.output.substr(kDefaultSetup.size());
 }
-
-const std::string kFirstInput = "AB(C)\r\n\tx\\y\r\n";
-const std::string kFirstBody =
-    "(AB\\(C\\))show\r\nCRLF\r\n(   x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04";
 
 TEST(JobWriter, FirstWorkedExample) {
     const JobRun run = run_job("%!\r\n", kFirstInput);
     EXPECT_EQ(JobStatus::written, run.status);
-    EXPECT_BYTES_EQ("%!\r\n" + kSetup + kFirstBody, run.output);
+    EXPECT_BYTES_EQ("%!\r\n" + kDefaultSetup + kFirstBody, run.output);
 }
 
 TEST(JobWriter, SecondWorkedExampleFormFeedAndStarredBytes) {
@@ -61,7 +59,7 @@ TEST(JobWriter, PrologIsCopiedInTextModeUpToCtrlZ) {
         "a\r\nb\nc\r\x1A"
         "junk",
         "");
-    EXPECT_BYTES_EQ("a\r\nb\r\nc\r" + kSetup + "()show\r\nFF \r\n\x04", run.output);
+    EXPECT_BYTES_EQ("a\r\nb\r\nc\r" + kDefaultSetup + "()show\r\nFF \r\n\x04", run.output);
 }
 
 struct BodyCase {
@@ -123,7 +121,7 @@ TEST(JobWriter, PageEndsAfterPageLengthLinesAndCountsAgain) {
     std::string input;
     for (int i = 0; i < 25; ++i) input += "x\r\n";
     const std::string out = run_job("", input, settings).output;
-    const std::string body = out.substr(kSetup.size());
+    const std::string body = out.substr(kDefaultSetup.size());
     EXPECT_BYTES_EQ(paged_body(25, 10), body);
     EXPECT_EQ(3u, count_of(body, "FF \r\n"));  // lines 10 and 20, and the end
 }
@@ -133,7 +131,7 @@ TEST(JobWriter, FormFeedResetsTheLineCount) {
     settings.page_length = 10;
     std::string input = "x\nx\nx\n\f";
     for (int i = 0; i < 10; ++i) input += "x\n";
-    const std::string body = run_job("", input, settings).output.substr(kSetup.size());
+    const std::string body = run_job("", input, settings).output.substr(kDefaultSetup.size());
     EXPECT_BYTES_EQ(
         paged_body(3, 0).substr(0, std::size_t{3} * 15) + "()show\r\nFF \r\n" + paged_body(10, 10),
         body);
@@ -147,11 +145,7 @@ TEST(JobWriter, SetupLinesFollowTheSettings) {
     settings.point_size = 9.5f;
     settings.tab_fill = "    ";
     const JobRun run = run_job("%!\r\n", kFirstInput, settings);
-    EXPECT_BYTES_EQ(
-        "%!\r\n/tlxoff 18 def \r\nInit\r\nLAND\r\nCmp+\r\n2FONT\r\n/CurPoint  9.50 "
-        "def\r\nNewFont\r\n"
-        "(AB\\(C\\))show\r\nCRLF\r\n(    x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04",
-        run.output);
+    EXPECT_BYTES_EQ(kOptionsJob, run.output);
     settings.font_number = 3;
     settings.point_size = 0.0f;
     EXPECT_NE(std::string::npos, run_job("", "", settings).output.find("Cmp+\r\n3FONT\r\n()show"));

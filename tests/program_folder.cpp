@@ -12,11 +12,3 @@ Outcome ProgramFolder::run(const std::vector<std::string>& args, RunOptions opti
     options.cwd = work("");
     return run_program(program(), args, options);
 }
-
-std::string console_written(const std::string& output) {
-    return "\r\nWriting Output\rFile Written to " + output + "\r\n";
-}
-
-std::string console_cannot_write(const std::string& output) {
-    return "\r\nWriting Output\r\r\nCannot write to " + output + ".\r\n";
-}

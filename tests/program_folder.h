@@ -23,8 +23,3 @@ class ProgramFolder {
    private:
     TempDir dir_;
 };
-
-// The console of a run that wrote its job to `output`, and of one that
-// could not write it.
-std::string console_written(const std::string& output);
-std::string console_cannot_write(const std::string& output);

@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "tests/byte_strings.h"
+#include "tests/console_texts.h"
 #include "tests/program_folder.h"
+#include "tests/worked_examples.h"
 
 namespace {
 
+using examples::kDefaultSetup;
+using examples::kFirstBody;
+using examples::kFirstInput;
+using examples::kOptionsJob;
+
 const std::string kPrologText = "%!\r\n";
-const std::string kSetup = "/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n";
-const std::string kInput = "AB(C)\r\n\tx\\y\r\n";
-const std::string kBody =
-    "(AB\\(C\\))show\r\nCRLF\r\n(   x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04";
-const std::string kJob = kPrologText + kSetup + kBody;
+const std::string kJob = kPrologText + kDefaultSetup + kFirstBody;
 const std::string kUsage =
     "\r\n\r\nInput and output file name required. E.G.: VANTREL IN.TXT OUT.TXT\r\n\r\n"
     "Output file can be any output device or file name.\r\n\r\n"
@@ -38,7 +41,7 @@ class Program : public testing::Test, public ProgramFolder {
    protected:
     void SetUp() override {
         write_file(prolog(), kPrologText);
-        write_file(work("in.txt"), kInput);
+        write_file(work("in.txt"), kFirstInput);
     }
 };
 
@@ -96,7 +99,7 @@ TEST_P(Refusals, PrintMessageAndLeaveOutputAlone) {
     EXPECT_EQ(1, outcome.status);
     EXPECT_BYTES_EQ(GetParam().message, outcome.out);
     EXPECT_EQ("precious", read_file(work("keep.ps")));
-    EXPECT_BYTES_EQ(kInput, read_file(work("in.txt")));
+    EXPECT_BYTES_EQ(kFirstInput, read_file(work("in.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,11 +193,7 @@ TEST_F(Program, OptionsShapeTheJob) {
     const Outcome outcome = run({"in.txt", "out.ps", "/L", "/C", "F=2", "P=9.5", "T=4"});
     EXPECT_EQ(0, outcome.status);
     EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
-    EXPECT_BYTES_EQ(
-        "%!\r\n/tlxoff 18 def \r\nInit\r\nLAND\r\nCmp+\r\n2FONT\r\n"
-        "/CurPoint  9.50 def\r\nNewFont\r\n"
-        "(AB\\(C\\))show\r\nCRLF\r\n(    x\\\\y)show\r\nCRLF\r\n()show\r\nFF \r\n\x04",
-        read_file(work("out.ps")));
+    EXPECT_BYTES_EQ(kOptionsJob, read_file(work("out.ps")));
 }
 
 // The point size as typed, read into a float and printed with two
@@ -207,9 +206,9 @@ TEST_F(Program, PointSizeLineShowsTheStoredFloat) {
     for (const auto& [typed, printed] : cases) {
         const Outcome outcome = run({"in.txt", "out.ps", std::string("P=") + typed});
         EXPECT_EQ(0, outcome.status) << typed;
-        EXPECT_BYTES_EQ(
-            kPrologText + kSetup + "/CurPoint " + printed + " def\r\nNewFont\r\n" + kBody,
-            read_file(work("out.ps")));
+        EXPECT_BYTES_EQ(kPrologText + kDefaultSetup + "/CurPoint " + printed +
+                            " def\r\nNewFont\r\n" + kFirstBody,
+                        read_file(work("out.ps")));
     }
 }
 
@@ -222,7 +221,7 @@ TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {
         EXPECT_BYTES_EQ(std::string("\r\nCannot open ") + output +
                             " for output.\r\nOutput must differ from the input file.\r\n",
                         outcome.out);
-        EXPECT_BYTES_EQ(kInput, read_file(work("in.txt")));
+        EXPECT_BYTES_EQ(kFirstInput, read_file(work("in.txt")));
     }
 }
 
@@ -243,20 +242,20 @@ TEST_F(Program, FullDeviceIsAFailure) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     const Outcome outcome = run({"in.txt", "/dev/full"});
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nWriting Output\r\r\nCannot write to /dev/full.\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_write("/dev/full"), outcome.out);
 }
 
 TEST_F(Program, ReadErrorsAreFailures) {
     // /proc/self/mem opens but cannot be read at offset 0.
     Outcome outcome = run({"/proc/self/mem", "out.ps"});
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nWriting Output\r\r\nCannot read /proc/self/mem.\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_read("/proc/self/mem"), outcome.out);
 
     std::filesystem::remove(prolog());
     std::filesystem::create_symlink("/proc/self/mem", prolog());
     outcome = run({"in.txt", "out.ps"});
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nWriting Output\r\r\nCannot read " + prolog() + ".\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_read(prolog()), outcome.out);
 }
 
 // A job sent through standard output must hold nothing but the job.

@@ -64,15 +64,14 @@ std::size_t random_block(std::mt19937& rng) {
     return kBlockSize;
 }
 
-// Writes the prolog and the input into `dir` and returns the job that the
-// streams and the job writer make of them, each stream at its own block size.
+// The job that the streams and the job writer make of the prolog and the
+// input, each stream at its own block size.
 std::string program_job_with_blocks(const TempDir& dir, const std::string& prolog,
                                     const std::string& input, const JobSettings& settings,
                                     std::size_t prolog_block, std::size_t input_block,
                                     std::size_t output_block) {
-    write_file(dir.file("prolog"), prolog);
-    write_file(dir.file("in"), input);
-    const JobRun run = run_job_in(dir, settings, prolog_block, input_block, output_block);
+    const JobRun run =
+        run_job_in(dir, prolog, input, settings, prolog_block, input_block, output_block);
     EXPECT_EQ(JobStatus::written, run.status);
     return run.output;
 }
