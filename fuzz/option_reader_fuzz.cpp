@@ -36,8 +36,10 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
+// Element 0, the program's path, never counts as an option.
 bool has_value_option(char letter, const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(), [letter](const std::string& arg) {
+    if (args.empty()) return false;
+    return std::any_of(args.begin() + 1, args.end(), [letter](const std::string& arg) {
         const std::string_view text(arg.c_str());  // as far as the program sees it
         return text.size() >= 2 && (text[0] == letter || text[0] == letter - 'A' + 'a') &&
                text[1] == '=';

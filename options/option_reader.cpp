@@ -94,7 +94,12 @@ bool has_switch(char letter, ArgumentList args) {
     return false;
 }
 
-OptionsResult read_options(ArgumentList args) {
+OptionsResult read_options(ArgumentList command_line) {
+    // Element 0 is the program's path. On DOS it began with a drive letter
+    // and never looked like an option; a Unix path begins with "/", so a
+    // program kept under /cfg or /lib would always print compressed or
+    // landscape. The two file names still count.
+    const ArgumentList args = command_line.empty() ? command_line : command_line.subspan(1);
     OptionsResult result;
     JobSettings& settings = result.settings;
     if (!read_tab(args, settings)) return refused(kBadTab);

@@ -22,7 +22,7 @@ std::string_view find_value_option(char letter, ArgumentList args);
 // either case, whatever follows ("/L", "/l", "/Landscape").
 bool has_switch(char letter, ArgumentList args);
 
-// Reads the option arguments and checks them in the order T, F, P, L; the
-// first bad one refuses the run. Every element of `args` is looked at, the
-// program's path and the two file names included.
-OptionsResult read_options(ArgumentList args);
+// Reads the option arguments of a whole command line and checks them in the
+// order T, F, P, L; the first bad one refuses the run. Every element after
+// the program's path is looked at, the two file names included.
+OptionsResult read_options(ArgumentList command_line);

@@ -171,11 +171,16 @@ TEST(ReadOptions, PageLength) {
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
 
-// The program's path and both file names are read as options too.
-TEST(ReadOptions, EveryElementCountsAndTheFirstMatchWins) {
+// Both file names are read as options too, the program's path is not,
+// and the first match wins.
+TEST(ReadOptions, EveryElementAfterTheProgramCountsAndTheFirstMatchWins) {
     expect_outcome({.refusal = kBadFont}, CommandLine({"vantrel", "F=9", "out.ps"}));
-    expect_outcome({.tab = 7, .font = 2, .compressed = true},
+    expect_outcome({.tab = 9, .font = 2, .compressed = true},
                    CommandLine({"T=7", "F=2", "/c", "T=9", "F=3"}));
+    expect_outcome({}, CommandLine({"/cfg/vantrel", "in.txt", "out.ps"}));
+    expect_outcome({}, CommandLine({"/lib/vantrel", "in.txt", "out.ps"}));
+    expect_outcome({}, CommandLine({"F=9", "in.txt", "out.ps"}));
+    expect_outcome({}, CommandLine({}));
     const CommandLine line({"a", "T=4", "t=6", "/x"});
     EXPECT_EQ("4", find_value_option('T', line.list()));
     EXPECT_EQ("", find_value_option('F', line.list()));

@@ -78,6 +78,19 @@ TEST_F(Program, FindsItsPrologThroughASymlinkAndABareName) {
     EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
 }
 
+// A Unix path begins with "/": the program's own path must not read as
+// the switch it starts with, nor as a value option.
+TEST_F(Program, ItsOwnPathIsNotAnOption) {
+    for (const char* argv0 : {"/cfg/vantrel", "/lib/vantrel/vantrel", "F=9", "T=2/vantrel"}) {
+        SCOPED_TRACE(argv0);
+        RunOptions options;
+        options.argv0 = argv0;
+        const Outcome outcome = run({"in.txt", "out.ps"}, options);
+        EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
+        EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+    }
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> args;

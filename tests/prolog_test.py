@@ -458,14 +458,15 @@ def ink_width(sheet):
 
 def compression(r, paper, *args):
     """Width of three compressed lines against the same lines at normal
-    width; the lines are short enough to fit the paper at normal width, so
+    width, and both widths in points; the lines are short enough to fit the paper at normal width, so
     that neither is cut at the sheet's edge."""
     text = text_of(["0123456789" * 4] * 3)
     normal = print_job(r.job(text, *args), paper)
     cmp = print_job(r.job(text, *args, "/C"), paper)
     if not (normal and cmp and normal[0].margins and cmp[0].margins):
         raise Failure(f"{args}: nothing printed")
-    return ink_width(cmp[0]) / ink_width(normal[0])
+    widths = ink_width(cmp[0]), ink_width(normal[0])
+    return widths[0] / widths[1], "{:.1f} pt against {:.1f} pt".format(*widths)
 
 
 def group_compressed(g, r):
@@ -482,17 +483,18 @@ def group_compressed(g, r):
                     raise Failure("nothing printed")
                 widths = {round(ink_width(s), 1) for s in cmp}
                 g.expect(len(widths) == 1, f"width changes between sheets: {widths}")
-                ratio = compression(r, paper, f"F={font}")
-                g.expect(0.5 < ratio < 0.65, f"compressed to {ratio:.3f} of the normal width")
+                ratio, widths = compression(r, paper, f"F={font}")
+                g.expect(0.5 < ratio < 0.65,
+                         f"compressed to {ratio:.3f} of the normal width ({widths})")
                 g.expect(cmp[0].lines[0].size == normal[0].lines[0].size,
                          "compression changed the height of the font")
                 if font == 1:
                     g.note(f"132 columns end {cmp[0].margins['right']:.1f} pt from the right edge "
-                           f"(width {ratio:.3f} of normal)")
+                           f"(width {ratio:.3f} of normal: {widths})")
         with g.case(f"{paper}: compression kept by NewFont and landscape"):
             for args in (["P=6"], ["P=20", "F=3"], ["/L"]):
-                ratio = compression(r, paper, *args)
-                g.expect(0.5 < ratio < 0.65, f"{args}: width {ratio:.3f} of normal")
+                ratio, widths = compression(r, paper, *args)
+                g.expect(0.5 < ratio < 0.65, f"{args}: width {ratio:.3f} of normal ({widths})")
 
 
 def group_point_size(g, r):
