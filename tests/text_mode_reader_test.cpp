@@ -176,22 +176,29 @@ std::string read_n(TextModeReader& reader, int n) {
     return out;
 }
 
-TEST(TextModeReader, TerminalInLineModeDropsTheByteAfterATypedCr) {
+// A reader on a pseudo-terminal; the test is skipped where none can be had.
+class TerminalReader : public testing::Test {
+   protected:
+    void SetUp() override {
+        if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    }
+    void open_in(bool line_mode) {
+        tty.configure(line_mode);
+        ASSERT_TRUE(reader.open(tty.name().c_str()));
+    }
+
     Terminal tty;
-    if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
-    tty.configure(true);
     TextModeReader reader;
-    ASSERT_TRUE(reader.open(tty.name().c_str()));
+};
+
+TEST_F(TerminalReader, TerminalInLineModeDropsTheByteAfterATypedCr) {
+    ASSERT_NO_FATAL_FAILURE(open_in(true));
     tty.type("ab\r\nxy\n");
     EXPECT_BYTES_EQ("ab\nxy\n", read_n(reader, 6));
 }
 
-TEST(TextModeReader, RawDeviceKeepsTheByteAfterACr) {
-    Terminal tty;
-    if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
-    tty.configure(false);
-    TextModeReader reader;
-    ASSERT_TRUE(reader.open(tty.name().c_str()));
+TEST_F(TerminalReader, RawDeviceKeepsTheByteAfterACr) {
+    ASSERT_NO_FATAL_FAILURE(open_in(false));
     tty.type("ab\r");
     EXPECT_BYTES_EQ("ab\n", read_n(reader, 3));
     tty.type("\ncd\x1A");
@@ -201,12 +208,8 @@ TEST(TextModeReader, RawDeviceKeepsTheByteAfterACr) {
 
 // Only the CR that ends a read is the typed line end; a CR before it is
 // followed by that CR, not by an LF, and stays.
-TEST(TextModeReader, CrBeforeATypedLineEndStays) {
-    Terminal tty;
-    if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
-    tty.configure(false);
-    TextModeReader reader;
-    ASSERT_TRUE(reader.open(tty.name().c_str()));
+TEST_F(TerminalReader, CrBeforeATypedLineEndStays) {
+    ASSERT_NO_FATAL_FAILURE(open_in(false));
     tty.type("ab\r\r");
     EXPECT_BYTES_EQ("ab\r", read_n(reader, 3));
     tty.type("x\x1A");  // so that a reader that lost a byte does not wait
