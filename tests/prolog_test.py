@@ -412,8 +412,8 @@ def group_margins(g, r):
                     continue
                 s = sheets[0]
                 expect_layout(g, sheets, 12, lines, landscape)
-                g.expect(all(abs(l.left - 18) < 0.1 for l in s.lines),
-                         f"lines start at {sorted({round(l.left, 2) for l in s.lines})}, not tlxoff 18")
+                g.expect(all(18 <= l.left < 18.5 for l in s.lines),
+                         f"lines start at {sorted({round(l.left, 2) for l in s.lines})}, not at tlxoff 18")
                 steps = {round(b.base - a.base, 2) for a, b in zip(s.lines, s.lines[1:])}
                 g.expect(steps == {12.0}, f"line spacing {steps}")
                 m = s.margins
@@ -421,6 +421,213 @@ def group_margins(g, r):
                 g.note(f"marks from the edges: top {m['top']:.1f}, bottom {m['bottom']:.1f}, "
                        f"left {m['left']:.1f}, right {m['right']:.1f}; "
                        f"first baseline {s.lines[0].base:.2f}")
+
+
+MARGIN = 18.0  # every sheet keeps at least this much paper around its marks
+
+
+def expect_margins(g, sheets):
+    for n, s in enumerate(sheets, 1):
+        if s.margins:
+            low = {k: round(v, 2) for k, v in s.margins.items() if v < MARGIN}
+            g.expect(not low, f"sheet {n}: marks nearer than {MARGIN} pt to an edge: {low}")
+
+
+def full_pages():
+    """The default pages that must fit, each a name, switches and its lines."""
+    return [
+        ("portrait, 63 x 80", [], ["0123456789" * 8] * 63),
+        ("landscape, 45 x 80", ["/L"], ["0123456789" * 8] * 45),
+        ("compressed, 63 x 132", ["/C"], ["0123456789" * 13 + "01"] * 63),
+        ("landscape compressed, 45 x 132", ["/L", "/C"], ["0123456789" * 13 + "01"] * 45),
+    ]
+
+
+def group_paper_margins(g, r):
+    """Full default pages keep 18 pt of paper on every side, unwrapped, and a
+    printer that cannot print the outer 12 pt loses nothing of them."""
+    hw = ["-c", "<< /.HWMargins [12 12 12 12] >> setpagedevice"]
+    for paper in BOTH:
+        for font in (1, 2, 3):
+            for name, args, lines in full_pages():
+                with g.case(f"{paper} F={font} {name}"):
+                    # Real characters, ascenders and descenders on the first and last line.
+                    text = [("gjpqy_([{" + line)[:len(line)] for line in lines]
+                    job = r.job(text_of(text), f"F={font}", *args)
+                    sheets = print_job(job, paper)
+                    g.expect(len(sheets) == 1, f"{len(sheets)} sheets")
+                    expect_layout(g, sheets, 12, text, "/L" in args)
+                    expect_margins(g, sheets)
+                    clipped = bounding_boxes_with(job, paper, hw)
+                    g.expect(clipped == bounding_boxes(job, paper),
+                             f"with hardware margins of 12 pt the marks are {clipped}, "
+                             f"without {bounding_boxes(job, paper)}")
+                    if font == 1 and sheets and sheets[0].margins:
+                        m = sheets[0].margins
+                        g.note(", ".join(f"{k} {v:.1f}" for k, v in m.items()))
+
+
+def bounding_boxes_with(job, paper, before):
+    err = gs(job, "bbox", paper, before=before).stderr.decode()
+    return [tuple(map(float, m.groups()))
+            for m in re.finditer(r"%%HiResBoundingBox: (\S+) (\S+) (\S+) (\S+)", err)]
+
+
+def log_lines():
+    """A log with lines of 100, 300 and 10,000 characters among short ones:
+    words of every width, so that Helvetica and Times break by measure."""
+    words = ["2026-12-22", "10:41:07", "status", "half-configured", "libwww-perl:all",
+             "6.68-1", "(upgrade)", "W", "i", "mmm", "/usr/share/doc/", "[OK]", "x_y"]
+
+    def line(n, seed):
+        out, k = [], seed
+        while len(" ".join(out)) < n:
+            out.append(words[k % len(words)])
+            k = k * 7 + 3
+        return " ".join(out)[:n]
+
+    return ["Start-Date: 2026-12-22  10:41:07", line(100, 1), "", line(300, 2),
+            "Commandline: apt-get upgrade", line(10000, 3), "End-Date: 2026-12-22", line(81, 4)]
+
+
+def printed_lines(sheets, lead):
+    return [t for s in sheets for t in s.texts(lead)]
+
+
+def group_wrap(g, r):
+    """A line wider than the room between the margins goes on at the left
+    margin of the next printed line: every character comes back in order."""
+    log = log_lines()
+    texts = [("log", log, []), ("80 columns", ["0123456789" * 8] * 70, []),
+             ("132 columns", ["0123456789" * 13 + "01"] * 70, []),
+             ("132 columns compressed", ["0123456789" * 13 + "01"] * 70, ["/C"]),
+             ("log, landscape", log, ["/L"]), ("log, P=20", log, ["P=20"])]
+    for paper in BOTH:
+        for font in (1, 2, 3):
+            for name, lines, args in texts:
+                with g.case(f"{paper} F={font}: {name}"):
+                    lead = 20 if "P=20" in args else 12
+                    sheets = print_job(r.job(text_of(lines), f"F={font}", *args), paper)
+                    got = printed_lines(sheets, lead)
+                    g.expect("".join(got) == "".join(lines),
+                             "characters lost or out of order: " +
+                             first_difference(["".join(got)], ["".join(lines)])[:300])
+                    for n, s in enumerate(sheets, 1):
+                        g.expect(all(18 <= l.left < 20 for l in s.lines),
+                                 f"sheet {n}: a printed line starts at "
+                                 f"{min(l.left for l in s.lines):.2f} pt")
+                    expect_margins(g, sheets)
+                    if name == "log":
+                        g.note(f"{len(got)} printed lines on {len(sheets)} sheets")
+    # Courier wraps by the column: 79 characters and the mark, then the rest.
+    for paper in BOTH:
+        with g.case(f"{paper}: Courier breaks after column 79"):
+            lines = ["a" * 80, "b" * 81, "c" * 300]
+            got = printed_lines(print_job(r.job(text_of(lines)), paper), 12)
+            want = ["a" * 80, "b" * 79, "bb", "c" * 79, "c" * 79, "c" * 79, "c" * 63]
+            g.expect(got == want, f"printed lines of {[len(t) for t in got]} characters")
+        with g.case(f"{paper}: a line handed over in strings of 65,535 characters"):
+            line = "".join(chr(0x41 + i % 26) for i in range(140000))
+            sheets = print_job(r.job(line.encode() + b"\n", "F=2"), paper)
+            got = "".join(printed_lines(sheets, 12))
+            g.expect(got == line, first_difference([got], [line])[:200])
+            expect_margins(g, sheets)
+            g.note(f"{len(sheets)} sheets")
+
+
+def mark_boxes(r, paper, blanks, *args):
+    """Lines of blanks have no ink: what prints is the marks of the wraps."""
+    job = r.job(b"".join(b" " * n + b"\n" for n in blanks), *args)
+    return bounding_boxes(job, paper)
+
+
+def group_wrap_mark(g, r):
+    """Each printed line that a wrap continues carries a small mark at its
+    right end, inside the margins; a line that fits has none."""
+    for paper in BOTH:
+        width, height = PAPERS[paper]
+        with g.case(f"{paper}: 80 blanks fit and are not marked"):
+            boxes = mark_boxes(r, paper, [80, 80])
+            g.expect(len(boxes) == 1 and boxes[0][2] <= boxes[0][0], f"marks {boxes}")
+        for font in (1, 2, 3):
+            with g.case(f"{paper} F={font}: the first and third of five lines wrap"):
+                boxes = mark_boxes(r, paper, [200, 10, 200, 10, 10], f"F={font}")
+                if not g.expect(len(boxes) == 1 and boxes[0][2] > boxes[0][0], f"marks {boxes}"):
+                    continue
+                llx, lly, urx, ury = boxes[0]
+                g.expect(urx <= width - MARGIN and llx > width - MARGIN - 12,
+                         f"marks from {llx:.1f} to {urx:.1f} pt across")
+                # The first printed line is marked, and so is the line the
+                # third text line starts on, no less than three lines below.
+                g.expect(ury > height - 18 - 12 and height - lly > 18 + 3 * 12,
+                         f"marks from {height - ury:.1f} to {height - lly:.1f} pt below the top")
+        with g.case(f"{paper}: Courier marks one line of 81 blanks, two of 160"):
+            one = mark_boxes(r, paper, [81])[0]
+            two = mark_boxes(r, paper, [160])[0]
+            g.expect(abs((two[3] - two[1]) - (one[3] - one[1]) - 12) < 0.1,
+                     f"marks {one} and {two}: not one line apart")
+
+
+def group_wrap_sheets(g, r):
+    """A wrapped line takes room like any other: the sheet count, and the
+    printed lines on each sheet, for pages whose wraps cross a sheet end."""
+    short = numbered(140)
+    cases = [  # name, text, switches, printed lines per sheet on letter, on a4
+        ("63 lines, the last of 200 characters", short[:62] + ["w" * 200], [], [63, 2], [65]),
+        ("line 10 of 10,000 characters, then a short page",
+         short[:9] + ["w" * 10000] + short[9:62] + ["\f"] + short[62:67], [],
+         [63, 63, 63, 5], [67, 67, 55, 5]),
+        ("L=62, the last line wraps onto the sheet's last line", short[:61] + ["w" * 81] + short[61:63],
+         ["L=62"], [63, 2], [63, 2]),
+        ("/L: line 45 of 10,000 characters", short[:44] + ["w" * 10000] + short[44:46],
+         ["/L"], [48, 48, 46, 2], [46, 46, 43, 2]),
+    ]
+    for paper in BOTH:
+        for name, lines, args, letter, a4 in cases:
+            with g.case(f"{paper}: {name}"):
+                text = b"".join(l.encode() if l == "\f" else l.encode() + b"\n" for l in lines)
+                sheets = print_job(r.job(text, *args), paper)
+                want = letter if paper == "letter" else a4
+                got = [len(s.texts(12, s.lines[0].base)) if s.lines else 0 for s in sheets]
+                g.expect(got == want, f"printed lines per sheet {got}, expected {want}")
+                g.expect("".join(printed_lines(sheets, 12)) == "".join(l for l in lines if l != "\f"),
+                         "text differs")
+                expect_margins(g, sheets)
+
+
+ENCODED = "(R\\351my \\200 \\223q\\224 \\234uvre \\212\\237\\246\\255)show\r\n"
+
+
+def hand_job(r, font, body):
+    """The prolog, the setup of one font and a body written by hand."""
+    path = os.path.join(r.source_dir, "prolog", "POSTSCRI.DLD")
+    with open(path, "rb") as f:
+        prolog = f.read().replace(b"\n", b"\r\n")
+    r.count += 1
+    job = os.path.join(r.work, f"hand{r.count}.ps")
+    with open(job, "wb") as f:
+        f.write(prolog + f"/tlxoff 18 def \r\nInit\r\nNorm\r\n{font}FONT\r\n".encode() +
+                body.encode("latin-1") + b"FF \r\n\x04")
+    return job
+
+
+def group_encoding(g, r):
+    """Codes 0x80 to 0xFF print as Windows code page 1252 has them, measured
+    at their real widths when they wrap."""
+    want = "Rémy € “q” œuvre ŠŸ¦-"
+    for paper in BOTH:
+        for font in (1, 2, 3):
+            with g.case(f"{paper} F={font}: {want}"):
+                sheets = print_job(hand_job(r, font, ENCODED), paper)
+                got = sheets[0].texts(12) if sheets else []
+                g.expect(got == [want], f"read back {got!r}")
+            with g.case(f"{paper} F={font}: 300 em dashes and ellipses wrap inside the margins"):
+                body = "(" + "\\227\\205" * 150 + ")show\r\nCRLF\r\n"
+                sheets = print_job(hand_job(r, font, body), paper)
+                got = printed_lines(sheets, 12)
+                g.expect("".join(got) == "—…" * 150, f"read back {[len(t) for t in got]}")
+                g.expect(len(got) > 3, f"{len(got)} printed lines")
+                expect_margins(g, sheets)
 
 
 def group_landscape(g, r):
@@ -434,7 +641,7 @@ def group_landscape(g, r):
             g.expect([s.texts(12) for s in sheets] == want, "text per sheet differs")
             for n, s in enumerate(sheets, 1):
                 g.expect(s.width > s.height, f"sheet {n} is not landscape")
-                g.expect(all(abs(l.left - 18) < 0.1 for l in s.lines), f"sheet {n}: left margin")
+                g.expect(all(18 <= l.left < 18.5 for l in s.lines), f"sheet {n}: left margin")
             expect_on_paper(g, sheets)
             if sheets and sheets[0].margins:
                 g.note(f"top margin {sheets[0].margins['top']:.1f} pt, "
@@ -500,9 +707,11 @@ def group_compressed(g, r):
 def group_point_size(g, r):
     """NewFont sets size and spacing, keeps font, width and top line."""
     for paper in BOTH:
-        with g.case(f"{paper}: 128 lines of 6 points on one sheet"):
-            lines = numbered(128)
-            sheets = print_job(r.job(text_of(lines), "P=6", "L=128"), paper)
+        # Between margins of 18 pt: 126 lines on Letter, the 128 of L= on A4.
+        full = 126 if paper == "letter" else 128
+        with g.case(f"{paper}: {full} lines of 6 points on one sheet"):
+            lines = numbered(full)
+            sheets = print_job(r.job(text_of(lines), "P=6", f"L={full}"), paper)
             g.expect(len(sheets) == 1, f"{len(sheets)} sheets")
             expect_layout(g, sheets, 6, lines)
             if sheets:
@@ -528,7 +737,7 @@ def group_overflow(g, r):
     """No line falls off the bottom: the text goes on on a new sheet."""
     cases = [
         ("P=30, 63 lines a page", ["P=30"], 30, 63),
-        ("P=99.99, 20 lines", ["P=99.99", "F=3"], 99.99, 20),
+        ("P=99.99, 20 lines", ["P=99.99", "F=3"], 99.99, 20),  # of 8 characters: no wrap
         ("P=13 L=128", ["P=13", "L=128"], 13, 128),
         ("12 points L=128", ["L=128"], 12, 128),
         ("/L P=40, 45 lines a page", ["/L", "P=40", "F=2"], 40, 45),
@@ -537,7 +746,7 @@ def group_overflow(g, r):
     for paper in BOTH:
         for name, args, lead, n in cases:
             with g.case(f"{paper}: {name}"):
-                lines = numbered(n)
+                lines = [line[:8] for line in numbered(n)] if lead > 50 else numbered(n)
                 sheets = print_job(r.job(text_of(lines), *args), paper)
                 g.expect(len(sheets) >= 2, f"{len(sheets)} sheet")
                 expect_layout(g, sheets, lead, lines, "/L" in args, filled=True)
@@ -599,7 +808,7 @@ def group_no_errors(g, r):
         got = sheets[0].texts(12) if sheets else []
         # DEL has no glyph in the standard encoding; what it reads back as is
         # the reader's business.
-        got = [t.replace("\x7f", "") for t in got]
+        got = ["".join(got).replace("\x7f", "")]
         want = [expand(line).replace("\x7f", "")]
         g.expect(got == want, first_difference(got, want))
 
@@ -647,6 +856,11 @@ GROUPS = {
     "no_errors": group_no_errors,
     "memory": group_memory,
     "render": group_render,
+    "paper_margins": group_paper_margins,
+    "wrap": group_wrap,
+    "wrap_mark": group_wrap_mark,
+    "wrap_sheets": group_wrap_sheets,
+    "encoding": group_encoding,
 }
 
 
