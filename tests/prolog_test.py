@@ -413,7 +413,8 @@ def group_margins(g, r):
                 s = sheets[0]
                 expect_layout(g, sheets, 12, lines, landscape)
                 g.expect(all(18 <= l.left < 18.5 for l in s.lines),
-                         f"lines start at {sorted({round(l.left, 2) for l in s.lines})}, not at tlxoff 18")
+                         f"lines start at {sorted({round(l.left, 2) for l in s.lines})}, "
+                         "not at tlxoff 18")
                 steps = {round(b.base - a.base, 2) for a, b in zip(s.lines, s.lines[1:])}
                 g.expect(steps == {12.0}, f"line spacing {steps}")
                 m = s.margins
@@ -577,7 +578,8 @@ def group_wrap_sheets(g, r):
         ("line 10 of 10,000 characters, then a short page",
          short[:9] + ["w" * 10000] + short[9:62] + ["\f"] + short[62:67], [],
          [63, 63, 63, 5], [67, 67, 55, 5]),
-        ("L=62, the last line wraps onto the sheet's last line", short[:61] + ["w" * 81] + short[61:63],
+        ("L=62, the last line wraps onto the sheet's last line",
+         short[:61] + ["w" * 81] + short[61:63],
          ["L=62"], [63, 2], [63, 2]),
         ("/L: line 45 of 10,000 characters", short[:44] + ["w" * 10000] + short[44:46],
          ["/L"], [48, 48, 46, 2], [46, 46, 43, 2]),
@@ -590,8 +592,8 @@ def group_wrap_sheets(g, r):
                 want = letter if paper == "letter" else a4
                 got = [len(s.texts(12, s.lines[0].base)) if s.lines else 0 for s in sheets]
                 g.expect(got == want, f"printed lines per sheet {got}, expected {want}")
-                g.expect("".join(printed_lines(sheets, 12)) == "".join(l for l in lines if l != "\f"),
-                         "text differs")
+                want_text = "".join(l for l in lines if l != "\f")
+                g.expect("".join(printed_lines(sheets, 12)) == want_text, "text differs")
                 expect_margins(g, sheets)
 
 
