@@ -18,9 +18,11 @@ packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev python3 ghostscrip
 bash tests/install_packages.sh "${packages[@]}"
 
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Testing is off in a plain build; here it is required, and a missing
+# GoogleTest stops the configuration.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
 
 if [ "${VANTREL_HARDENING:-1}" != 0 ]; then
   bash tests/hardening.sh "$build-hardening"
