@@ -7,13 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
-# python3, ghostscript and poppler-utils print the jobs of the prolog tests;
+# make runs the README's first command, which uses CMake's default
+# generator; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
 # groff-base checks the manual page; dpkg-dev and file let CPack find the
 # Debian package's dependencies; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
 # smoke run.
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
+packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file clang clang-tidy libclang-rt-14-dev cppcheck)
 bash tests/install_packages.sh "${packages[@]}"
 
