@@ -180,9 +180,9 @@ TEST_F(Faults, TooFewDescriptorsForThePrologLeaveTheOutputAlone) {
     limited.descriptor_limit = 5;  // 0 to 2, the input and the output
     const Outcome outcome = run({"in.txt", "out.ps"}, limited);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nCannot open " + prolog() +
-                        "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
-                    outcome.out);
+    EXPECT_BYTES_EQ(
+        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
+        outcome.out);
     EXPECT_BYTES_EQ("old job\r\n\x04", read_file(work("out.ps")));
     expect_prolog_and_input_kept();
 }
@@ -242,9 +242,9 @@ TEST_F(OtherUser, UnreadablePrologLeavesTheOutputAlone) {
     const Outcome outcome = run({"in.txt", "keep.ps"}, as_user_);
     chmod(prolog().c_str(), 0644);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nCannot open " + prolog() +
-                        "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
-                    outcome.out);
+    EXPECT_BYTES_EQ(
+        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
+        outcome.out);
     EXPECT_EQ("precious", read_file(work("keep.ps")));
     expect_prolog_and_input_kept();
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -29,7 +30,10 @@ bool set_limit(int resource, const std::optional<std::uint64_t>& value) {
     return setrlimit(resource, &limit) == 0;
 }
 
+// The program starts with descriptors 0 to 2 only, whatever the test
+// runner left open, less those the test asks to close.
 bool close_descriptors(const RunOptions& options) {
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) return false;
     for (const int fd : options.closed_fds)
         if (close(fd) != 0) return false;
     return true;
@@ -37,8 +41,6 @@ bool close_descriptors(const RunOptions& options) {
 
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
                              const RunOptions& options, int out, const std::string& err_path) {
-    // Every descriptor but 0 to 2 closes at exec, so the program starts
-    // with no others.
     const int in =
         options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
