@@ -87,6 +87,15 @@ bool could_create(const char* name) {
     return true;
 }
 
+// Readies the output for the job once nothing stands against it: a missing
+// file is created, an existing one cut; standard output is written at the
+// shell's offset and never cut.
+bool make_ready(TextModeWriter& output, const char* name, OutputOpening opening) {
+    if (opening == OutputOpening::missing) return output.open(name);
+    if (names_standard_stream(name, STDOUT_FILENO)) return true;
+    return output.truncate();
+}
+
 // The input, the output and the prolog are all opened before the output
 // loses anything: it is cut, or created, only once it is known to be
 // neither the input nor the prolog and the prolog can be read.
@@ -113,12 +122,8 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
     streams.add(prolog);
     if (same_regular_file(output.identity(), prolog.identity()))
         return refuse(console, streams, messages::kOutputIsProlog, files.output_name);
-    // Standard output is written at the shell's offset, never cut.
-    const bool ready = opening == OutputOpening::missing ? output.open(files.output_name)
-                       : names_standard_stream(files.output_name, STDOUT_FILENO)
-                           ? true
-                           : output.truncate();
-    if (!ready) return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
+    if (!make_ready(output, files.output_name, opening))
+        return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
 
     console.say(messages::kWriting);
     const JobStatus status = JobWriter::write_job(prolog, input, output, settings);

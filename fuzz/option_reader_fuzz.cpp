@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OptionsResult result = read_options(ArgumentList(argv));
     if (result.unknown_option != nullptr) {
         check(!result.accepted && result.refusal.empty(), "unknown option with a message");
-        const auto* at = std::find(argv.begin(), argv.end(), result.unknown_option);
+        const auto at = std::find(argv.begin(), argv.end(), result.unknown_option);
         check(at != argv.end() && at - argv.begin() >= static_cast<long>(kFirstOption),
               "unknown option that is no argument after the file names");
         return 0;
