@@ -10,10 +10,10 @@
 Terminal::Terminal() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const char* name = ptsname(master_);
-    if (name == nullptr) return;
-    slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ >= 0) name_ = name;
+    const char* path = ptsname(master_);
+    if (path == nullptr) return;
+    slave_ = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ >= 0) name_ = path;
 }
 
 Terminal::~Terminal() {
