@@ -24,6 +24,8 @@ constexpr std::string_view kUsage =
     "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\n"
     "   P=<number between 1.00 & 99.99> for point size <default is 12>\n";
 
+constexpr std::string_view kVersion = "vantrel %s\n";
+constexpr std::string_view kUnknownOption = "\nUnknown option %s\n";
 constexpr std::string_view kCannotOpenInput = "\nCannot open %s for input.\n";
 constexpr std::string_view kCannotOpenOutput = "\nCannot open %s for output.\n";
 constexpr std::string_view kOutputIsInput =

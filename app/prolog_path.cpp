@@ -17,7 +17,8 @@ std::string program_path(const char* argv0) {
 }
 
 std::string prolog_path_for(std::string_view program) {
-    const std::size_t separator = program.find_last_of("/\\");
+    // On Linux a backslash is an ordinary character of a file name.
+    const std::size_t separator = program.rfind('/');
     if (separator == std::string_view::npos) return std::string(kPrologName);
     std::string path(program.substr(0, separator + 1));
     path += kPrologName;

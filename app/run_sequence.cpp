@@ -1,10 +1,16 @@
 #include "app/run_sequence.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "app/console.h"
 #include "app/messages.h"
 #include "app/prolog_path.h"
+#include "app/standard_streams.h"
 #include "job/job_writer.h"
 #include "job/stream_table.h"
 
@@ -50,30 +56,73 @@ int report(Console& console, JobStatus status, bool closed, const JobFiles& file
     return kFailure;
 }
 
-// The output is opened without cutting it; it loses its content only once
-// it is known to be neither the input nor the prolog. A missing prolog
-// still leaves it empty.
-int convert(Console& console, const JobFiles& files, const JobSettings& settings) {
+bool open_input(TextModeReader& input, const char* name, const StandardStreams& standard) {
+    if (!names_standard_stream(name, STDIN_FILENO)) return input.open(name);
+    return !standard.closed[STDIN_FILENO] && input.attach(STDIN_FILENO);
+}
+
+enum class OutputOpening { opened, missing, failed };
+
+// Opens the output without creating it, so that a run refused later leaves
+// no new file behind; standard output is taken as it is.
+OutputOpening open_output(TextModeWriter& output, const char* name,
+                          const StandardStreams& standard) {
+    if (names_standard_stream(name, STDOUT_FILENO)) {
+        if (standard.closed[STDOUT_FILENO]) return OutputOpening::failed;
+        output.attach(STDOUT_FILENO);
+        return OutputOpening::opened;
+    }
+    if (output.open_existing(name)) return OutputOpening::opened;
+    return errno == ENOENT ? OutputOpening::missing : OutputOpening::failed;
+}
+
+// Whether a missing output could be made, found by making it and removing
+// it again: the refusal then names the output, as when it had been opened
+// before the prolog. O_EXCL makes sure the file removed is this one.
+bool could_create(const char* name) {
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return errno == EEXIST;
+    close(fd);
+    unlink(name);
+    return true;
+}
+
+// Readies the output for the job once nothing stands against it: a missing
+// file is created, an existing one cut; standard output is written at the
+// shell's offset and never cut.
+bool make_ready(TextModeWriter& output, const char* name, OutputOpening opening) {
+    if (opening == OutputOpening::missing) return output.open(name);
+    if (names_standard_stream(name, STDOUT_FILENO)) return true;
+    return output.truncate();
+}
+
+// The input, the output and the prolog are all opened before the output
+// loses anything: it is cut, or created, only once it is known to be
+// neither the input nor the prolog and the prolog can be read.
+int convert(Console& console, const JobFiles& files, const JobSettings& settings,
+            const StandardStreams& standard) {
     StreamTable streams;
     TextModeReader input;
     TextModeWriter output;
     TextModeReader prolog;
-    if (!input.open(files.input_name))
+    if (!open_input(input, files.input_name, standard))
         return refuse(console, streams, messages::kCannotOpenInput, files.input_name);
     streams.add(input);
-    if (!output.open(files.output_name))
+    const OutputOpening opening = open_output(output, files.output_name, standard);
+    if (opening == OutputOpening::failed)
         return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
     streams.add(output);
     if (same_regular_file(output.identity(), input.identity()))
         return refuse(console, streams, messages::kOutputIsInput, files.output_name);
     if (!prolog.open(files.prolog_path.c_str())) {
-        output.truncate();
+        if (opening == OutputOpening::missing && !could_create(files.output_name))
+            return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
         return refuse(console, streams, messages::kCannotOpenProlog, files.prolog_path);
     }
     streams.add(prolog);
     if (same_regular_file(output.identity(), prolog.identity()))
         return refuse(console, streams, messages::kOutputIsProlog, files.output_name);
-    if (!output.truncate())
+    if (!make_ready(output, files.output_name, opening))
         return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
 
     console.say(messages::kWriting);
@@ -82,19 +131,50 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
     return report(console, status, closed, files);
 }
 
+// "--help", "-h" and "--version" alone; true when `arg` was one of them.
+bool answer_query(std::string_view arg) {
+    Console console(STDOUT_FILENO);
+    if (arg == "--help" || arg == "-h") {
+        console.say(messages::kUsage);
+        return true;
+    }
+    if (arg == "--version") {
+        console.say(messages::kVersion, VANTREL_VERSION);
+        return true;
+    }
+    return false;
+}
+
+// Console text goes to standard error when the job goes to standard output.
+int console_fd(const char* output_name, const StandardStreams& standard) {
+    if (output_name == nullptr) return STDOUT_FILENO;
+    if (names_standard_stream(output_name, STDOUT_FILENO)) return STDERR_FILENO;
+    // A closed standard output now holds /dev/null, which says nothing of
+    // where the job goes.
+    return standard.closed[STDOUT_FILENO] ? STDOUT_FILENO : console_fd_for(output_name);
+}
+
 }  // namespace
 
 int run_sequence(ArgumentList args) {
-    Console console(console_fd_for(args.size() > 2 ? args[2] : nullptr));
+    const StandardStreams standard = guard_standard_descriptors();
+    if (!standard.guarded) return kFailure;
+    if (args.size() == 2 && answer_query(args[1])) return kSuccess;
+    const char* output_name = args.size() > 2 ? args[2] : nullptr;
+    Console console(console_fd(output_name, standard));
     if (args.size() < 3) {
         console.say(messages::kUsage);
         return kFailure;
     }
     const OptionsResult options = read_options(args);
+    if (options.unknown_option != nullptr) {
+        console.say(messages::kUnknownOption, options.unknown_option);
+        return kFailure;
+    }
     if (!options.accepted) {
         console.say(options.refusal);
         return kFailure;
     }
     const JobFiles files{args[1], args[2], prolog_path_for(program_path(args[0]))};
-    return convert(console, files, options.settings);
+    return convert(console, files, options.settings, standard);
 }

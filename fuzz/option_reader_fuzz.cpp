@@ -1,6 +1,7 @@
 // Fuzzes the option reader with arbitrary argument lists: it must either
-// refuse the run with one of its four messages, for an option that is
-// there, or give settings inside their ranges.
+// refuse the run for an argument after the file names that is no option,
+// or with one of its four messages for an option that is there, or give
+// settings inside their ranges.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -36,10 +37,12 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
-// Element 0, the program's path, never counts as an option.
+// The program's path and the two file names never count as options.
+constexpr std::size_t kFirstOption = 3;
+
 bool has_value_option(char letter, const std::vector<std::string>& args) {
-    if (args.empty()) return false;
-    return std::any_of(args.begin() + 1, args.end(), [letter](const std::string& arg) {
+    if (args.size() <= kFirstOption) return false;
+    return std::any_of(args.begin() + kFirstOption, args.end(), [letter](const std::string& arg) {
         const std::string_view text(arg.c_str());  // as far as the program sees it
         return text.size() >= 2 && (text[0] == letter || text[0] == letter - 'A' + 'a') &&
                text[1] == '=';
@@ -68,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& arg : args) argv.push_back(arg.c_str());
 
     const OptionsResult result = read_options(ArgumentList(argv));
+    if (result.unknown_option != nullptr) {
+        check(!result.accepted && result.refusal.empty(), "unknown option with a message");
+        const auto at = std::find(argv.begin(), argv.end(), result.unknown_option);
+        check(at != argv.end() && at - argv.begin() >= static_cast<long>(kFirstOption),
+              "unknown option that is no argument after the file names");
+        return 0;
+    }
     if (result.accepted) {
         check(result.refusal.empty(), "accepted with a message");
         check_settings(result.settings);

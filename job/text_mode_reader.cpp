@@ -55,12 +55,21 @@ bool TextModeReader::open(const char* name, std::size_t block_size) {
     close();
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
+    if (take(fd, true, block_size)) return true;
+    ::close(fd);
+    return false;
+}
+
+bool TextModeReader::attach(int fd, std::size_t block_size) {
+    close();
+    return take(fd, false, block_size);
+}
+
+bool TextModeReader::take(int fd, bool owned, std::size_t block_size) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
     fd_ = fd;
+    owned_ = owned;
     kind_ = Kind::file;
     if (S_ISCHR(st.st_mode))
         kind_ = is_cooked_terminal(fd) ? Kind::cooked_device : Kind::raw_device;
@@ -72,7 +81,7 @@ bool TextModeReader::open(const char* name, std::size_t block_size) {
 }
 
 void TextModeReader::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = -1;
     buffer_.reset();
     pos_ = len_ = 0;
@@ -115,14 +124,26 @@ std::size_t TextModeReader::translate(std::size_t size) {
         held_cr_ = true;
         --size;
     } else if (data[size - 1] == '\r') {
-        // A CR that ends one read from a device is a typed line end; a
-        // terminal in line mode sends one more byte after it, which goes.
-        // The LF it becomes is no LF of the device, so a CR before it stays.
+        // A CR that ends one read from a device is a typed line end. The
+        // LF it becomes is no LF of the device, so a CR before it stays.
         const std::size_t kept = drop_cr_before_lf(data, size - 1);
         data[kept] = '\n';
-        unsigned char dropped = 0;
-        if (kind_ == Kind::cooked_device && read_retrying(fd_, &dropped, 1) < 0) failed_ = true;
-        return kept + 1;
+        if (kind_ != Kind::cooked_device) return kept + 1;
+        return kept + 1 + read_after_line_end(data + kept + 1);
     }
     return drop_cr_before_lf(data, size);
+}
+
+// A terminal in line mode that turns CR into LF sends that LF after the
+// typed CR, and it goes. Without that translation (stty -icrnl) the next
+// byte is the first of the next line and stays at `slot`: 1 byte then, else
+// 0. A 0x1A or the end of the device ends the data.
+std::size_t TextModeReader::read_after_line_end(unsigned char* slot) {
+    const ssize_t n = read_retrying(fd_, slot, 1);
+    failed_ = failed_ || n < 0;
+    if (n <= 0 || *slot == 0x1A) {
+        at_end_ = true;
+        return 0;
+    }
+    return *slot == '\n' ? 0 : 1;
 }

@@ -26,6 +26,9 @@ class TextModeReader {
     // Opens an existing file or device; never creates one. A directory is
     // refused. False when nothing could be opened.
     bool open(const char* name, std::size_t block_size = kBlockSize);
+    // Reads a descriptor the reader does not own (standard input) as it
+    // is, from where it stands; a directory is refused.
+    bool attach(int fd, std::size_t block_size = kBlockSize);
 
     int read_byte() {
         if (pos_ == len_ && !fill()) return kEnd;
@@ -49,10 +52,13 @@ class TextModeReader {
    private:
     enum class Kind { file, cooked_device, raw_device };
 
+    bool take(int fd, bool owned, std::size_t block_size);
     bool fill();
     std::size_t translate(std::size_t size);
+    std::size_t read_after_line_end(unsigned char* slot);
 
     int fd_ = -1;
+    bool owned_ = false;
     Kind kind_ = Kind::file;
     // One byte more than a block, for a CR held back from the last one.
     std::unique_ptr<unsigned char[]> buffer_;

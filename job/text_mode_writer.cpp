@@ -21,6 +21,14 @@ bool TextModeWriter::open(const char* name, std::size_t block_size) {
     return true;
 }
 
+bool TextModeWriter::open_existing(const char* name, std::size_t block_size) {
+    close();
+    const int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    reset(fd, true, block_size);
+    return true;
+}
+
 void TextModeWriter::attach(int fd, std::size_t block_size) {
     close();
     reset(fd, false, block_size);

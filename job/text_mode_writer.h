@@ -21,6 +21,9 @@ class TextModeWriter {
     // existing file is not cut yet: `truncate` does that once the caller
     // knows the file may lose its content.
     bool open(const char* name, std::size_t block_size = kBlockSize);
+    // Opens an existing file or device for writing and creates nothing;
+    // errno tells why it failed.
+    bool open_existing(const char* name, std::size_t block_size = kBlockSize);
     // Writes to a descriptor the writer does not own (the console).
     void attach(int fd, std::size_t block_size = kBlockSize);
     // Cuts a regular file to length 0; devices and pipes are left alone.

@@ -1,5 +1,6 @@
 #include "options/option_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,9 +23,32 @@ constexpr float kMaxPointSize = 99.99f;  // 99.98999786 as a float
 constexpr std::int16_t kPortraitLines = 63;
 constexpr std::int16_t kLandscapeLines = 45;
 
+// The switches the program knows: "/" and one of these letters, in either
+// case, whatever follows the letter. One line a switch.
+constexpr char kSwitchLetters[] = {
+    'C',  // compressed print
+    'L',  // landscape
+};
+
+// The value options: the letter in either case, "=" and the value.
+constexpr char kValueLetters[] = {'T', 'F', 'P', 'L'};
+
+// The file names come first: the program's path, the input, the output.
+constexpr std::size_t kFirstOption = 3;
+
 // Only a to z change; every other byte compares as it is.
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool is_one_of(char letter, std::span<const char> letters) {
+    return std::find(letters.begin(), letters.end(), upper(letter)) != letters.end();
+}
+
+bool is_known_option(std::string_view text) {
+    if (text.size() < 2) return false;
+    if (text[0] == '/') return is_one_of(text[1], kSwitchLetters);
+    return text[1] == '=' && is_one_of(text[0], kValueLetters);
 }
 
 bool in_range(int value, int low, int high) {
@@ -35,6 +59,13 @@ OptionsResult refused(std::string_view message) {
     OptionsResult result;
     result.accepted = false;
     result.refusal = message;
+    return result;
+}
+
+OptionsResult unknown(const char* option) {
+    OptionsResult result;
+    result.accepted = false;
+    result.unknown_option = option;
     return result;
 }
 
@@ -95,11 +126,14 @@ bool has_switch(char letter, ArgumentList args) {
 }
 
 OptionsResult read_options(ArgumentList command_line) {
-    // Element 0 is the program's path. On DOS it began with a drive letter
-    // and never looked like an option; a Unix path begins with "/", so a
-    // program kept under /cfg or /lib would always print compressed or
-    // landscape. The two file names still count.
-    const ArgumentList args = command_line.empty() ? command_line : command_line.subspan(1);
+    // Only what follows the two file names is an option, so that a path such
+    // as /lib/os-release or /cx/out.ps, or a file named F=9, is never one.
+    const ArgumentList args =
+        command_line.size() > kFirstOption ? command_line.subspan(kFirstOption) : ArgumentList{};
+    // A stray word (a third name from a glob, a typo) would otherwise be
+    // ignored and the run would write over a file the user meant to read.
+    for (const char* arg : args)
+        if (!is_known_option(arg)) return unknown(arg);
     OptionsResult result;
     JobSettings& settings = result.settings;
     if (!read_tab(args, settings)) return refused(kBadTab);

@@ -5,11 +5,13 @@
 
 #include "job/job_settings.h"
 
-// The settings of a run, or the message that refuses its command line.
+// The settings of a run, or what refuses its command line: the message of
+// a bad value, or the first argument that is no option at all.
 struct OptionsResult {
     bool accepted = true;
     JobSettings settings;
     std::string_view refusal;
+    const char* unknown_option = nullptr;
 };
 
 using ArgumentList = std::span<const char* const>;
@@ -22,7 +24,9 @@ std::string_view find_value_option(char letter, ArgumentList args);
 // either case, whatever follows ("/L", "/l", "/Landscape").
 bool has_switch(char letter, ArgumentList args);
 
-// Reads the option arguments of a whole command line and checks them in the
-// order T, F, P, L; the first bad one refuses the run. Every element after
-// the program's path is looked at, the two file names included.
+// Reads the options of a whole command line: every element after the
+// program's path and the two file names. The first that is neither a value
+// option ("T=", "F=", "P=", "L=") nor a known switch refuses the run; then
+// the values are checked in the order T, F, P, L and the first bad one
+// refuses it. Of two options with the same letter the first counts.
 OptionsResult read_options(ArgumentList command_line);

@@ -19,6 +19,7 @@
 #include "tests/console_texts.h"
 #include "tests/program_folder.h"
 #include "tests/reference_job.h"
+#include "tests/terminal.h"
 #include "tests/worked_examples.h"
 
 namespace {
@@ -171,6 +172,34 @@ TEST_F(Faults, HugeSparseInputStreamsThrough) {
     EXPECT_EQ(kSize + 7, st.st_size);
 }
 
+// With descriptors for the input and the output only, the prolog cannot be
+// opened: the output must still hold its earlier job.
+TEST_F(Faults, TooFewDescriptorsForThePrologLeaveTheOutputAlone) {
+    write_file(work("out.ps"), "old job\r\n\x04");
+    RunOptions limited;
+    limited.descriptor_limit = 5;  // 0 to 2, the input and the output
+    const Outcome outcome = run({"in.txt", "out.ps"}, limited);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ(
+        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
+        outcome.out);
+    EXPECT_BYTES_EQ("old job\r\n\x04", read_file(work("out.ps")));
+    expect_prolog_and_input_kept();
+}
+
+// `stty -icrnl`, then `abc` CR: nothing follows the CR, so the byte read
+// after it is the first of the next line and must reach the job.
+TEST_F(Faults, TerminalWithoutCrToLfLosesNoTypedByte) {
+    const Terminal tty;
+    if (!tty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    tty.configure(true);
+    tty.type("abc\rdef\n\x04");  // the program reads it all once it starts
+    const Outcome outcome = run({tty.name(), "out.ps"});
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_BYTES_EQ(reference_job(prolog_bytes_, "abc\ndef\n", JobSettings{}),
+                    read_file(work("out.ps")));
+}
+
 // Permissions hold only for a user without root's overrides: under root
 // the program runs as "nobody", with the test folder handed over to it.
 class OtherUser : public Faults {
@@ -202,6 +231,22 @@ TEST_F(OtherUser, UnreadableInputIsRefused) {
     chmod(work("secret.txt").c_str(), 0600);
     EXPECT_EQ("secret", read_file(work("secret.txt")));
     EXPECT_EQ("precious", read_file(work("keep.ps")));
+}
+
+TEST_F(OtherUser, UnreadablePrologLeavesTheOutputAlone) {
+    write_file(work("keep.ps"), "precious");
+    if (as_user_.uid) {
+        ASSERT_EQ(0, chown(work("keep.ps").c_str(), *as_user_.uid, *as_user_.gid));
+    }
+    chmod(prolog().c_str(), 0);
+    const Outcome outcome = run({"in.txt", "keep.ps"}, as_user_);
+    chmod(prolog().c_str(), 0644);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ(
+        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
+        outcome.out);
+    EXPECT_EQ("precious", read_file(work("keep.ps")));
+    expect_prolog_and_input_kept();
 }
 
 TEST_F(OtherUser, ReadOnlyOutputIsRefused) {

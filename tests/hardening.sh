@@ -18,7 +18,7 @@ configure() {
   local dir=$1
   shift
   cmake -S . -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=ON "$@" >/dev/null
   cmake --build "$root/$dir"
 }
 
@@ -27,11 +27,11 @@ rm -rf "$root"
 step "g++ with ASan and UBSan: build and every test"
 configure sanitize -DVANTREL_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/sanitize" --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/sanitize" --output-on-failure --no-tests=error -j "$jobs"
 
 step "clang++: build and every test"
 CXX=clang++ configure clang
-ctest --test-dir "$root/clang" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/clang" --output-on-failure --no-tests=error -j "$jobs"
 
 step "clang++ with libFuzzer: build"
 CXX=clang++ configure fuzz -DVANTREL_FUZZ=ON -DBUILD_TESTING=OFF

@@ -75,7 +75,6 @@ TEST(ReadOptions, SwitchesAndTheirDefaults) {
         {.options = {"/Landscape", "/C"}, .page_length = 45, .landscape = true, .compressed = true},
         {.options = {"/L=5"}, .page_length = 45, .landscape = true},
         {.options = {"L=/L"}},
-        {.options = {"/", "L", "T", "=5", "-L", "C/", "T:5", " T=5", "x"}},
     };
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
@@ -171,21 +170,41 @@ TEST(ReadOptions, PageLength) {
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
 
-// Both file names are read as options too, the program's path is not,
-// and the first match wins.
-TEST(ReadOptions, EveryElementAfterTheProgramCountsAndTheFirstMatchWins) {
-    expect_outcome({.refusal = kBadFont}, CommandLine({"vantrel", "F=9", "out.ps"}));
-    expect_outcome({.tab = 9, .font = 2, .compressed = true},
-                   CommandLine({"T=7", "F=2", "/c", "T=9", "F=3"}));
-    expect_outcome({}, CommandLine({"/cfg/vantrel", "in.txt", "out.ps"}));
-    expect_outcome({}, CommandLine({"/lib/vantrel", "in.txt", "out.ps"}));
-    expect_outcome({}, CommandLine({"F=9", "in.txt", "out.ps"}));
+// The program's path and the two file names are never options, whatever
+// they look like (/lib/os-release, /cx/out.ps, a file named F=9); among the
+// options the first match wins.
+TEST(ReadOptions, FileNamesAreNeverOptionsAndTheFirstMatchWins) {
+    const std::vector<const char*> file_names[] = {
+        {"/cfg/vantrel", "/lib/os-release", "/cx/out.ps"},
+        {"/Lib/vantrel", "/c", "/L"},
+        {"F=9", "T=2", "L=9"},
+        {"x", "P=100", "f=0"},
+    };
+    for (const std::vector<const char*>& names : file_names) expect_outcome({}, CommandLine(names));
     expect_outcome({}, CommandLine({}));
+    expect_outcome({.tab = 9, .font = 2, .compressed = true},
+                   CommandLine::with_options({"T=9", "F=2", "/c", "T=7", "F=3"}));
     const CommandLine line({"a", "T=4", "t=6", "/x"});
     EXPECT_EQ("4", find_value_option('T', line.list()));
     EXPECT_EQ("", find_value_option('F', line.list()));
     EXPECT_TRUE(has_switch('X', line.list()));
     EXPECT_FALSE(has_switch('A', line.list()));
+}
+
+// After the file names every argument must be an option; the first that is
+// not (a third name from a glob, a typo, a Unix-style flag) refuses the run
+// as typed, ahead of any bad value.
+TEST(ReadOptions, RefusesTheFirstArgumentThatIsNoOption) {
+    const char* const strays[] = {"c.txt", "--help", "-L",  "/",    "/X",  "/9",  "L", "T",
+                                  "=5",    "C/",     "T:5", " T=5", "C=1", "x=1", ""};
+    for (const char* stray : strays) {
+        SCOPED_TRACE(std::string("\"") + stray + "\"");
+        const OptionsResult result =
+            read_options(CommandLine::with_options({"/L", "T=2", stray, "junk"}).list());
+        EXPECT_FALSE(result.accepted);
+        EXPECT_STREQ(stray, result.unknown_option);
+        EXPECT_EQ("", result.refusal);
+    }
 }
 
 // Only the first bad option in the order T, F, P, L is reported, wherever

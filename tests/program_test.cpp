@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -53,18 +54,89 @@ TEST_F(Program, WritesTheJobAndSaysWhere) {
     EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
 }
 
-TEST_F(Program, ExtraArgumentsAreNotRefused) {
-    EXPECT_EQ(0, run({"in.txt", "out.ps", "extra", "more"}).status);
-    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+// `vantrel *.txt` in a folder with three texts: the third name is no
+// option, and the second, which holds text, must not become the job.
+TEST_F(Program, GlobOfThreeFilesIsRefusedAndTouchesNoFile) {
+    write_file(work("b.txt"), "text of b\r\n");
+    write_file(work("c.txt"), "text of c\r\n");
+    const Outcome outcome = run({"in.txt", "b.txt", "c.txt"});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_BYTES_EQ("\r\nUnknown option c.txt\r\n", outcome.out);
+    EXPECT_EQ("", outcome.err);
+    EXPECT_BYTES_EQ("text of b\r\n", read_file(work("b.txt")));
+    EXPECT_BYTES_EQ("text of c\r\n", read_file(work("c.txt")));
 }
 
 TEST_F(Program, ShortCommandLinePrintsTheUsage) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.txt"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"in.txt"}, {"-v"}, {"--usage"}, {"--HELP"}, {"-"}}) {
         const Outcome outcome = run(args);
         EXPECT_EQ(1, outcome.status);
         EXPECT_BYTES_EQ(kUsage, outcome.out);
         EXPECT_EQ("", outcome.err);
     }
+}
+
+TEST_F(Program, HelpAndVersionAloneAnswerOnStandardOutput) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"--help", kUsage},
+        {"-h", kUsage},
+        {"--version", std::string("vantrel ") + VANTREL_VERSION + "\r\n"},
+    };
+    for (const auto& [arg, answer] : cases) {
+        const Outcome outcome = run({arg});
+        EXPECT_EQ(0, outcome.status) << arg;
+        EXPECT_BYTES_EQ(answer, outcome.out);
+        EXPECT_EQ("", outcome.err);
+    }
+}
+
+// Only what follows the two names is an option: an input named F=9 and an
+// output named T=2 are files.
+TEST_F(Program, FileNamesThatLookLikeOptionsAreFiles) {
+    write_file(work("F=9"), kFirstInput);
+    const Outcome outcome = run({"F=9", "T=2"});
+    EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
+    EXPECT_BYTES_EQ(console_written("T=2"), outcome.out);
+    EXPECT_BYTES_EQ(kJob, read_file(work("T=2")));
+}
+
+// The first folder of an absolute path may begin with a switch letter
+// (/lib, /cdrom): the path reaches the test folder from there, and the
+// job must be the plain one. A letter with no such folder here is left out.
+TEST_F(Program, AbsolutePathsAreNeverSwitches) {
+    int tried = 0;
+    for (const char letter : {'c', 'l'}) {
+        for (const auto& entry : std::filesystem::directory_iterator("/")) {
+            const std::string name = entry.path().filename().string();
+            std::error_code error;
+            const std::filesystem::path real = std::filesystem::canonical(entry.path(), error);
+            if (error || std::tolower(name[0]) != letter || !std::filesystem::is_directory(real) ||
+                access(real.c_str(), X_OK) != 0)
+                continue;
+            std::string up = "/" + name;  // back to the root from the folder's real place
+            for (auto part = real.begin(); ++part != real.end();) up += "/..";
+            SCOPED_TRACE(up);
+            const Outcome outcome = run({up + work("in.txt"), up + work("out.ps")});
+            EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
+            EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+            ++tried;
+            break;
+        }
+    }
+    if (tried == 0) GTEST_SKIP() << "no folder under / begins with C or L";
+}
+
+// A program saved as `my\vantrel` lies in bin/, beside its prolog: on
+// Linux the backslash belongs to the file name.
+TEST_F(Program, BackslashInItsNameIsNoSeparator) {
+    const std::string odd = dir().file("bin/my\\vantrel");
+    std::filesystem::copy_file(program(), odd);
+    RunOptions options;
+    options.cwd = work("");
+    const Outcome outcome = run_program(odd, {"in.txt", "out.ps"}, options);
+    EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
+    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
 }
 
 TEST_F(Program, FindsItsPrologThroughASymlinkAndABareName) {
@@ -122,7 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"missing.txt", "keep.ps"},
                     "\r\nCannot open missing.txt for input.\r\n"},
         RefusalCase{
-            "SwitchBeforeNames", {"/L", "in.txt", "keep.ps"}, "\r\nCannot open /L for input.\r\n"},
+            "SwitchBeforeNames", {"/L", "in.txt", "keep.ps"}, "\r\nUnknown option keep.ps\r\n"},
+        RefusalCase{"AbsoluteInputUnderASwitchLetter",
+                    {"/lx/in.txt", "keep.ps"},
+                    "\r\nCannot open /lx/in.txt for input.\r\n"},
+        RefusalCase{"AbsoluteOutputUnderASwitchLetter",
+                    {"in.txt", "/cx/out.ps"},
+                    "\r\nCannot open /cx/out.ps for output.\r\n"},
         RefusalCase{
             "FolderAsInput", {"folder", "keep.ps"}, "\r\nCannot open folder for input.\r\n"},
         RefusalCase{
@@ -185,7 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
             "TabBeyond16Bits", {"in.txt", "t=65539"}, "\r\nTab setting must between 3 and 10\r\n"},
         OptionRefusalCase{"Font", {"in.txt", "F=4"}, "\r\nFont number must be between 1 and 3\r\n"},
         OptionRefusalCase{
-            "InputNamedLikeAFontOption", {"F=9"}, "\r\nFont number must be between 1 and 3\r\n"},
+            "UnixFlagAfterTheNames", {"in.txt", "--help"}, "\r\nUnknown option --help\r\n"},
+        OptionRefusalCase{"UnknownSwitch", {"in.txt", "/X"}, "\r\nUnknown option /X\r\n"},
+        OptionRefusalCase{"StrayWord", {"in.txt", "/C", "junk"}, "\r\nUnknown option junk\r\n"},
+        OptionRefusalCase{
+            "UnknownAheadOfABadValue", {"in.txt", "T=2", "x", "y"}, "\r\nUnknown option x\r\n"},
         OptionRefusalCase{"PointSize",
                           {"in.txt", "P=99.995"},
                           "\r\nPoint size must be between 1.00 and 99.99\r\n"},
@@ -238,17 +320,36 @@ TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {
     }
 }
 
-TEST_F(Program, MissingPrologLeavesTheOutputEmpty) {
-    std::filesystem::remove(prolog());
-    write_file(work("old.ps"), "old content");
-    for (const char* output : {"old.ps", "new.ps"}) {
+// A prolog that cannot be opened ends the run before the output loses
+// anything: an existing output keeps its bytes and no new one is made.
+TEST_F(Program, PrologThatCannotBeOpenedLeavesTheOutputAlone) {
+    const std::string cannot_open =
+        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n";
+    write_file(work("old.ps"), "old job\r\n\x04");
+    for (const bool folder : {false, true}) {
+        std::filesystem::remove(prolog());
+        if (folder) std::filesystem::create_directory(prolog());
+        for (const char* output : {"old.ps", "new.ps"}) {
+            SCOPED_TRACE(std::string(output) + (folder ? ", prolog a folder" : ", no prolog"));
+            const Outcome outcome = run({"in.txt", output});
+            EXPECT_EQ(1, outcome.status);
+            EXPECT_BYTES_EQ(cannot_open, outcome.out);
+        }
+        EXPECT_BYTES_EQ("old job\r\n\x04", read_file(work("old.ps")));
+        EXPECT_FALSE(file_exists(work("new.ps")));
+    }
+    // The earlier messages keep their place ahead of the prolog's.
+    const std::pair<const char*, std::string> earlier[] = {
+        {"no/such/out.ps", "\r\nCannot open no/such/out.ps for output.\r\n"},
+        {"in.txt",
+         "\r\nCannot open in.txt for output.\r\nOutput must differ from the input file.\r\n"},
+    };
+    for (const auto& [output, message] : earlier) {
         const Outcome outcome = run({"in.txt", output});
         EXPECT_EQ(1, outcome.status);
-        EXPECT_BYTES_EQ("\r\nCannot open " + prolog() +
-                            "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
-                        outcome.out);
-        EXPECT_EQ("", read_file(work(output)));
+        EXPECT_BYTES_EQ(message, outcome.out);
     }
+    EXPECT_BYTES_EQ(kFirstInput, read_file(work("in.txt")));
 }
 
 TEST_F(Program, FullDeviceIsAFailure) {

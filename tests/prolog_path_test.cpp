@@ -11,7 +11,8 @@ TEST(PrologPath, ReplacesTheProgramNameAfterTheLastSeparator) {
     } cases[] = {
         {"/usr/lib/vantrel/vantrel", "/usr/lib/vantrel/POSTSCRI.DLD"},
         {"./vantrel", "./POSTSCRI.DLD"},
-        {"C:\\TOOLS\\VANTREL.EXE", "C:\\TOOLS\\POSTSCRI.DLD"},
+        {"C:\\TOOLS\\VANTREL.EXE", "POSTSCRI.DLD"},
+        {"tools/my\\vantrel", "tools/POSTSCRI.DLD"},
         {"/odd\\dir/x", "/odd\\dir/POSTSCRI.DLD"},
         {"/", "/POSTSCRI.DLD"},
         {"vantrel", "POSTSCRI.DLD"},

@@ -7,20 +7,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
-# python3, ghostscript and poppler-utils print the jobs of the prolog tests;
+# make runs the README's first command, which uses CMake's default
+# generator; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
 # groff-base checks the manual page; dpkg-dev and file let CPack find the
 # Debian package's dependencies; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
 # smoke run.
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
+packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file clang clang-tidy libclang-rt-14-dev cppcheck)
 bash tests/install_packages.sh "${packages[@]}"
 
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Testing is off in a plain build; here it is required, and a missing
+# GoogleTest stops the configuration.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
 
 if [ "${VANTREL_HARDENING:-1}" != 0 ]; then
   bash tests/hardening.sh "$build-hardening"

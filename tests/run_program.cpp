@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,19 +24,32 @@ bool become_user(const RunOptions& options) {
            setuid(*options.uid) == 0;
 }
 
-bool limit_file_size(const RunOptions& options) {
-    if (!options.file_size_limit) return true;
-    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+bool set_limit(int resource, const std::optional<std::uint64_t>& value) {
+    if (!value) return true;
+    const rlimit limit{*value, *value};
+    return setrlimit(resource, &limit) == 0;
+}
+
+// The program starts with descriptors 0 to 2 only, whatever the test
+// runner left open, less those the test asks to close.
+bool close_descriptors(const RunOptions& options) {
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) return false;
+    for (const int fd : options.closed_fds)
+        if (close(fd) != 0) return false;
+    return true;
 }
 
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
                              const RunOptions& options, int out, const std::string& err_path) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in =
+        options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(options.cwd.c_str()) != 0 || !become_user(options) || !limit_file_size(options) ||
-        std::signal(SIGPIPE, SIG_DFL) == SIG_ERR || std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR)
+        chdir(options.cwd.c_str()) != 0 || !become_user(options) ||
+        !set_limit(RLIMIT_FSIZE, options.file_size_limit) ||
+        !set_limit(RLIMIT_NOFILE, options.descriptor_limit) ||
+        std::signal(SIGPIPE, SIG_DFL) == SIG_ERR || std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR ||
+        !close_descriptors(options))
         _exit(127);
     std::vector<char*> argv;
     std::string argv0 = options.argv0.empty() ? program : options.argv0;
@@ -67,17 +82,22 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     const std::string out_path =
         options.stdout_file.empty() ? capture.file("out") : options.stdout_file;
     const std::string err_path = capture.file("err");
+    const bool reads_stdout = options.stdout_pipe || options.stdout_socket;
     int pipe_ends[2] = {-1, -1};
     if (options.stdout_pipe && pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
+    if (options.stdout_socket && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe_ends) != 0)
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = options.stdout_pipe
-                            ? pipe_ends[1]
-                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = options.stdout_fd;
+        if (reads_stdout)
+            out = pipe_ends[1];
+        else if (out < 0)
+            out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         exec_child(program, args, options, out, err_path);
     }
     Outcome outcome;
-    if (options.stdout_pipe) {
+    if (reads_stdout) {
         close(pipe_ends[1]);
         if (pid > 0)
             read_pipe(pipe_ends[0], options.pipe_read_limit, outcome);
@@ -87,7 +107,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     int wstatus = 0;
     if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return outcome;
     outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    if (!options.stdout_pipe) outcome.out = read_file(out_path);
+    if (!reads_stdout && options.stdout_fd < 0) outcome.out = read_file(out_path);
     outcome.err = read_file(err_path);
     return outcome;
 }

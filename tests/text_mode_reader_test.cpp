@@ -10,6 +10,7 @@
 
 #include "tests/byte_strings.h"
 #include "tests/temp_dir.h"
+#include "tests/terminal.h"
 
 namespace {
 
@@ -130,46 +131,6 @@ TEST(TextModeReader, ReadErrorIsReportedNotASilentEnd) {
     EXPECT_TRUE(reader.failed());
 }
 
-// A pseudo-terminal stands in for the console.
-class Terminal {
-   public:
-    Terminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        name_ = ptsname(master_);
-    }
-    ~Terminal() {
-        if (master_ >= 0) close(master_);
-    }
-    bool ok() const { return !name_.empty(); }
-    const std::string& name() const { return name_; }
-    // Line mode gets a CR as an extra end of line, as a typed line end.
-    void configure(bool canonical) const {
-        const int slave = open(name_.c_str(), O_RDWR | O_NOCTTY);
-        struct termios tio {};
-        tcgetattr(slave, &tio);
-        if (canonical) {
-            tio.c_lflag |= ICANON;
-            tio.c_lflag &= static_cast<tcflag_t>(~ECHO);
-            tio.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IGNCR | INLCR));
-            tio.c_cc[VEOL] = '\r';
-        } else {
-            cfmakeraw(&tio);
-        }
-        tcsetattr(slave, TCSANOW, &tio);
-        close(slave);
-    }
-    void type(std::string_view bytes) const {
-        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master_, bytes.data(), bytes.size()));
-        tcdrain(master_);
-        usleep(20000);  // let the line discipline pass the bytes on
-    }
-
-   private:
-    int master_ = -1;
-    std::string name_;
-};
-
 std::string read_n(TextModeReader& reader, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += static_cast<char>(reader.read_byte());
@@ -195,6 +156,18 @@ TEST_F(TerminalReader, TerminalInLineModeDropsTheByteAfterATypedCr) {
     ASSERT_NO_FATAL_FAILURE(open_in(true));
     tty.type("ab\r\nxy\n");
     EXPECT_BYTES_EQ("ab\nxy\n", read_n(reader, 6));
+}
+
+// Without CR to LF translation nothing follows the typed CR: the next byte
+// begins the next line and stays, and the end of input there ends the data.
+TEST_F(TerminalReader, TerminalWithoutCrToLfKeepsTheByteAfterATypedCr) {
+    ASSERT_NO_FATAL_FAILURE(open_in(true));
+    tty.type("ab\r");
+    tty.type("cd\n");
+    EXPECT_BYTES_EQ("ab\ncd\n", read_n(reader, 6));
+    tty.type("\r\x04");  // a typed empty line, then the end (Ctrl-D)
+    EXPECT_EQ('\n', reader.read_byte());
+    EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
 }
 
 TEST_F(TerminalReader, RawDeviceKeepsTheByteAfterACr) {
