@@ -44,14 +44,16 @@ int open_input(int argc, char** argv, std::string& error) {
     return fd;
 }
 
-// Every line that vantrel printed, with the CUPS level in front.
+// Every line that vantrel printed, with the CUPS level in front. Its
+// progress line ends in a CR and is then written over, so a CR ends a
+// message as well.
 void relay(std::string_view messages, const char* level) {
     std::size_t start = 0;
     while (start < messages.size()) {
-        std::size_t end = messages.find('\n', start);
+        std::size_t end = messages.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = messages.size();
         std::string_view line = messages.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
         if (!line.empty())
             std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
         start = end + 1;
