@@ -13,8 +13,8 @@ extern char** environ;
 
 namespace {
 
-// The messages of a run are a few lines; more than this is kept out of
-// memory, but still read so that the child never blocks on a full pipe.
+// The messages of a run are a few lines; anything past this is read and
+// dropped, so that the child never blocks on a full pipe.
 constexpr std::size_t kMessageLimit = 64 * 1024;
 
 std::string failure(const char* what) {
@@ -51,8 +51,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        error = failure("posix_spawn_file_actions_init");
+    if (const int code = posix_spawn_file_actions_init(&actions); code != 0) {
+        error = std::string("posix_spawn_file_actions_init: ") + std::strerror(code);
         return -1;
     }
     posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
