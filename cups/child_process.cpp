@@ -15,7 +15,7 @@ namespace {
 
 // The messages of a run are a few lines; anything past this is read and
 // dropped, so that the child never blocks on a full pipe.
-constexpr std::size_t kMessageLimit = 64 * 1024;
+constexpr std::size_t kMessageLimit = std::size_t{64} * 1024;
 
 std::string failure(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -48,6 +48,7 @@ int wait_for(pid_t pid, std::string& error) {
 pid_t spawn(const std::string& program, const std::vector<std::string>& args, int input_fd,
             int error_fd, std::string& error) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

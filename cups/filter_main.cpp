@@ -55,13 +55,14 @@ void relay(std::string_view messages, const char* level) {
         std::string_view line = messages.substr(start, end - start);
         while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
         if (!line.empty())
-            std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
+            (void)std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()),
+                               line.data());
         start = end + 1;
     }
 }
 
 int fail(const std::string& error) {
-    std::fprintf(stderr, "ERROR: vantrel filter: %s\n", error.c_str());
+    (void)std::fprintf(stderr, "ERROR: vantrel filter: %s\n", error.c_str());
     return 1;
 }
 
@@ -69,8 +70,8 @@ int fail(const std::string& error) {
 
 int main(int argc, char** argv) {
     if (argc < 6 || argc > 7) {
-        std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n",
-                     argc > 0 ? argv[0] : "vantreltops");
+        (void)std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n",
+                           argc > 0 ? argv[0] : "vantreltops");
         return 1;
     }
     std::string error;
