@@ -85,8 +85,15 @@ int main(int argc, char** argv) {
         args.push_back(std::move(option));
     const ChildResult result = run_child(program, args, input);
     if (!result.error.empty()) return fail(result.error);
-    relay(result.messages, result.status == 0 ? "INFO" : "ERROR");
-    if (result.status != 0)
+    if (result.status == 0) {
+        relay(result.messages, "INFO");
+        return 0;
+    }
+    // CUPS shows the last error as the job's reason: vantrel's own message
+    // says more than its exit status.
+    (void)std::fprintf(stderr, "DEBUG: vantrel ended with status %d\n", result.status);
+    if (result.messages.find_first_not_of("\r\n ") == std::string::npos)
         return fail("vantrel ended with status " + std::to_string(result.status));
-    return 0;
+    relay(result.messages, "ERROR");
+    return 1;
 }

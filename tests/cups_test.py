@@ -126,9 +126,12 @@ def group_filter(g, root, work):
         got = run([os.path.join(broken, FILTER), "7", "user", "title", "1", "", text])
         g.expect(got.returncode != 0, "exit 0")
         lines = got.stderr.decode().splitlines()
-        g.expect(lines and all(line.startswith("ERROR: ") for line in lines),
-                 f"stderr {got.stderr!r}")
-        g.expect(any("POSTSCRI.DLD" in line for line in lines), f"stderr {got.stderr!r}")
+        errors = [line for line in lines if line.startswith("ERROR: ")]
+        g.expect(all(line.startswith(("ERROR: ", "DEBUG: ")) for line in lines),
+                 f"message without its level: {got.stderr!r}")
+        # CUPS gives the job the last error as its reason.
+        g.expect(lines and lines[-1].startswith("ERROR: "), f"stderr {got.stderr!r}")
+        g.expect(any("POSTSCRI.DLD" in line for line in errors), f"stderr {got.stderr!r}")
 
     with g.case("wrong number of arguments"):
         got = run([filt, "7", "user", "title", "1"])
