@@ -201,6 +201,7 @@ class Server:
         self.host = f"127.0.0.1:{self.port}"
         self.device = os.path.join(base, "printed.ps")
         self.log = os.path.join(base, "log", "error_log")
+        self.output = os.path.join(base, "cupsd.out")
         self.process = None
         self._lay_out(root)
 
@@ -261,9 +262,12 @@ WebInterface No
     def start(self):
         """Starts cupsd and waits until it answers; False when it ended."""
         conf = os.path.join(self.base, "conf")
-        self.process = subprocess.Popen(
-            ["cupsd", "-f", "-c", f"{conf}/cupsd.conf", "-s", f"{conf}/cups-files.conf"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # Its own output goes to a file: a pipe that nobody reads could fill
+        # and stop it.
+        with open(self.output, "wb") as out:
+            self.process = subprocess.Popen(
+                ["cupsd", "-f", "-c", f"{conf}/cupsd.conf", "-s", f"{conf}/cups-files.conf"],
+                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + START_SECONDS
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -274,7 +278,8 @@ WebInterface No
         raise Failure(f"cupsd did not answer within {START_SECONDS} s\n{self.log_tail()}")
 
     def startup_output(self):
-        return self.process.stdout.read().decode(errors="replace") if self.process else ""
+        with open(self.output, errors="replace") as f:
+            return f.read()
 
     def stop(self):
         """Ends this cupsd by its process id, whatever happened before."""
@@ -419,6 +424,8 @@ def main():
     parser.add_argument("--root", help="use this unpacked tree instead of making the packages")
     parser.add_argument("group", choices=sorted(GROUPS))
     opts = parser.parse_args()
+    # A test runner that gives up sends SIGTERM: the server still goes.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrel-cups-") as work:
         g = Group(opts.group)
         root = os.path.abspath(opts.root) if opts.root else unpack_packages(opts.cpack, opts.build_dir, work)
