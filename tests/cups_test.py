@@ -13,8 +13,8 @@ root (or ROOT is used as it is), never into the live system. Groups:
           file that CUPS converts through the filter, both read back with
           Ghostscript.
 
-The server group ends with status 77 (skipped) when cupsd cannot start
-without root, and fails when it cannot start as root.
+The server group ends with status 77 (skipped) only when cupsd is there
+but cannot start without root; as root, or with CUPS missing, it fails.
 """
 
 import argparse
@@ -374,9 +374,12 @@ def make_work_dir(work):
 
 
 def group_server(g, root, work):
-    if not shutil.which("cupsd") or not shutil.which("lp"):
-        print("SKIP: cupsd or lp is not installed (Debian packages cups-daemon, cups-client)")
-        return SKIP
+    # cupsd and lpadmin are in sbin, which a user's PATH may leave out.
+    os.environ["PATH"] = os.environ.get("PATH", "") + ":/usr/sbin:/sbin"
+    for tool in ("cupsd", "lp", "lpadmin", "lpstat"):
+        if not shutil.which(tool):
+            raise Failure(f"{tool} not found: install the Debian packages cups-daemon, "
+                          "cups-client, cups-core-drivers and cups-filters")
     server = Server(make_work_dir(work), root)
     try:
         if not server.start():
@@ -395,9 +398,11 @@ def group_server(g, root, work):
             program = subprocess.Popen([os.path.join(root, PROGRAM), text, "-"],
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
             job = submit(lp, stdin=program.stdout)
+            program.stdout.close()
             g.expect(program.wait(timeout=60) == 0, "vantrel failed")
             server.wait_for(job)
-            g.expect("vantreltops" not in server.filters_of(job), "a PostScript job was filtered again")
+            g.expect("vantreltops" not in server.filters_of(job),
+                     "a PostScript job was filtered again")
             expect_sheets(g, server.take_printed("piped.ps"), lines, 2, landscape=False)
 
         with g.case("(b) lp -o landscape on a text file, through the filter"):
@@ -428,7 +433,10 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrel-cups-") as work:
         g = Group(opts.group)
-        root = os.path.abspath(opts.root) if opts.root else unpack_packages(opts.cpack, opts.build_dir, work)
+        if opts.root:
+            root = os.path.abspath(opts.root)
+        else:
+            root = unpack_packages(opts.cpack, opts.build_dir, work)
         try:
             status = GROUPS[opts.group](g, root, work)
         except Failure as e:
