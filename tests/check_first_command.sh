@@ -10,8 +10,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A copy of the tree, so that the command's build/ and sample.ps land there.
-for entry in CMakeLists.txt app bench examples fuzz job man options prolog tests; do
-  cp -r "$src/$entry" "$work/"
+# Every top-level entry but the history and build folders, so that a new
+# folder the build needs cannot be forgotten here.
+for entry in "$src"/* "$src"/.[!.]*; do
+  case ${entry##*/} in
+    .git | build* | '.[!.]*' | '*') continue ;;
+  esac
+  cp -r "$entry" "$work/"
 done
 command=$(grep -A2 '^Build and convert the bundled sample:' "$src/README.md" | sed -n 's/^    //p')
 case $command in

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$(realpath -m "${1:-build-hardening}")
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-30}
 jobs=$(nproc)
-fuzz_targets=(option_reader job_writer point_size)
+fuzz_targets=(option_reader job_writer point_size cups_options)
 
 step() { printf '\n==== %s\n' "$*"; }
 
@@ -37,7 +37,7 @@ step "clang++ with libFuzzer: build"
 CXX=clang++ configure fuzz -DVANTREL_FUZZ=ON -DBUILD_TESTING=OFF
 
 step "clang-tidy"
-run-clang-tidy -quiet -p "$root/clang" -j "$jobs" "$PWD/(app|job|options|tests)/" >"$root/tidy.log" 2>&1 ||
+run-clang-tidy -quiet -p "$root/clang" -j "$jobs" "$PWD/(app|cups|job|options|tests)/" >"$root/tidy.log" 2>&1 ||
   { cat "$root/tidy.log"; exit 1; }
 run-clang-tidy -quiet -p "$root/fuzz" -j "$jobs" "$PWD/fuzz/" >>"$root/tidy.log" 2>&1 ||
   { cat "$root/tidy.log"; exit 1; }

@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 const std::string kBuildDir = VANTREL_BUILD_DIR;
 const std::string kSourceDir = VANTREL_SOURCE_DIR;
 
-// Every entry the install lays out below its prefix, as `ls -l` shows the
-// mode, and the link's target.
-const std::vector<std::string> kLayout = {
+// Every entry that each package lays out below its prefix, as `ls -l`
+// shows the mode, and the link's target. The folders that both share are
+// in both lists.
+const std::vector<std::string> kProgramLayout = {
     "drwxr-xr-x bin/",
     "lrwxrwxrwx bin/vantrel -> ../lib/vantrel/vantrel",
     "drwxr-xr-x lib/",
@@ -34,9 +35,27 @@ const std::vector<std::string> kLayout = {
     "-rw-r--r-- lib/vantrel/POSTSCRI.DLD",
     "-rwxr-xr-x lib/vantrel/vantrel",
     "drwxr-xr-x share/",
+    "drwxr-xr-x share/doc/",
+    "drwxr-xr-x share/doc/vantrel/",
+    "-rw-r--r-- share/doc/vantrel/changelog.gz",
+    "-rw-r--r-- share/doc/vantrel/copyright",
     "drwxr-xr-x share/man/",
     "drwxr-xr-x share/man/man1/",
-    "-rw-r--r-- share/man/man1/vantrel.1",
+    "-rw-r--r-- share/man/man1/vantrel.1.gz",
+};
+const std::vector<std::string> kCupsLayout = {
+    "drwxr-xr-x lib/",
+    "drwxr-xr-x lib/cups/",
+    "drwxr-xr-x lib/cups/filter/",
+    "-rwxr-xr-x lib/cups/filter/vantreltops",
+    "drwxr-xr-x share/",
+    "drwxr-xr-x share/cups/",
+    "drwxr-xr-x share/cups/mime/",
+    "-rw-r--r-- share/cups/mime/vantrel.convs",
+    "drwxr-xr-x share/doc/",
+    "drwxr-xr-x share/doc/vantrel-cups/",
+    "-rw-r--r-- share/doc/vantrel-cups/changelog.gz",
+    "-rw-r--r-- share/doc/vantrel-cups/copyright",
 };
 
 // Lines ended by a bare LF and by CR LF, a tab, characters that need
@@ -97,12 +116,33 @@ void expect_converts(const std::string& program, const TempDir& dir) {
     EXPECT_BYTES_EQ(reference_job(prolog, kInput, JobSettings{}), read_file(work + "/out.ps"));
 }
 
-// The data files are the ones in the source tree, byte for byte.
-void expect_shipped_files(const std::string& prefix) {
+std::string gunzipped(const std::string& path) {
+    const Outcome outcome = run_program(VANTREL_GZIP, {"-dc", path});
+    EXPECT_EQ(0, outcome.status) << path << ": " << outcome.err;
+    return outcome.out;
+}
+
+void expect_doc_files(const std::string& folder) {
+    EXPECT_EQ(read_file(kSourceDir + "/packaging/debian/copyright"),
+              read_file(folder + "/copyright"));
+    EXPECT_EQ(read_file(kSourceDir + "/packaging/debian/changelog"),
+              gunzipped(folder + "/changelog.gz"));
+}
+
+// The data files are the ones in the source tree, byte for byte, the
+// manual page and the changelog once uncompressed.
+void expect_program_files(const std::string& prefix) {
     EXPECT_EQ(read_file(kSourceDir + "/prolog/POSTSCRI.DLD"),
               read_file(prefix + "/lib/vantrel/POSTSCRI.DLD"));
     EXPECT_EQ(read_file(kSourceDir + "/man/vantrel.1"),
-              read_file(prefix + "/share/man/man1/vantrel.1"));
+              gunzipped(prefix + "/share/man/man1/vantrel.1.gz"));
+    expect_doc_files(prefix + "/share/doc/vantrel");
+}
+
+void expect_cups_files(const std::string& prefix) {
+    EXPECT_EQ(read_file(kSourceDir + "/cups/vantrel.convs"),
+              read_file(prefix + "/share/cups/mime/vantrel.convs"));
+    expect_doc_files(prefix + "/share/doc/vantrel-cups");
 }
 
 // `dpkg-deb -c` lines hold mode, owner, size, date, time and the path;
@@ -121,14 +161,21 @@ std::vector<std::string> package_listing(const std::string& contents) {
     return sorted(lines);
 }
 
-// kLayout as the package lists it: below ./usr/, everything owned by root.
-std::vector<std::string> package_layout() {
+// A layout as the package lists it: below ./usr/, everything owned by root.
+std::vector<std::string> package_layout(const std::vector<std::string>& layout) {
     std::vector<std::string> lines = {"drwxr-xr-x root/root ./usr/"};
-    for (const std::string& line : kLayout) {
+    for (const std::string& line : layout) {
         const std::size_t blank = line.find(' ');
         lines.push_back(line.substr(0, blank) + " root/root ./usr/" + line.substr(blank + 1));
     }
     return sorted(lines);
+}
+
+std::vector<std::string> merged(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    a = sorted(a);
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
 }
 
 class Packaging : public testing::Test {
@@ -136,6 +183,31 @@ class Packaging : public testing::Test {
     // A group-writable umask must not leak into the folders laid out.
     void SetUp() override { saved_umask_ = umask(002); }
     void TearDown() override { umask(saved_umask_); }
+
+    // Checks the fields and the files of one package made in pkg/ and
+    // unpacks it into root/.
+    void check_package(const std::string& name, const std::string& arch,
+                       const std::vector<std::string>& layout, const std::string& depends_on) {
+        SCOPED_TRACE(name);
+        const std::string deb = dir.file("pkg/" + name + "_" VANTREL_VERSION "_" + arch + ".deb");
+        ASSERT_TRUE(file_exists(deb)) << deb;
+        const Outcome fields =
+            run_program(VANTREL_DPKG_DEB, {"-f", deb, "Package", "Version", "Architecture"});
+        EXPECT_EQ(
+            "Package: " + name + "\nVersion: " VANTREL_VERSION "\nArchitecture: " + arch + "\n",
+            fields.out);
+        // libc6 is found by dpkg-shlibdeps from the binary; without it the
+        // package would install on a system that cannot run it.
+        const Outcome depends = run_program(VANTREL_DPKG_DEB, {"-f", deb, "Depends"});
+        EXPECT_NE(std::string::npos, depends.out.find(depends_on)) << depends.out;
+        EXPECT_NE(std::string::npos, depends.out.find("libc6")) << depends.out;
+
+        const Outcome contents = run_program(VANTREL_DPKG_DEB, {"-c", deb});
+        ASSERT_EQ(0, contents.status) << failure_text(contents);
+        EXPECT_EQ(package_layout(layout), package_listing(contents.out));
+        const Outcome extract = run_program(VANTREL_DPKG_DEB, {"-x", deb, dir.file("root")});
+        ASSERT_EQ(0, extract.status) << failure_text(extract);
+    }
 
     TempDir dir;
 
@@ -149,39 +221,28 @@ TEST_F(Packaging, InstallLaysOutTheTreeAndTheLinkRunsFromAnywhere) {
         run_program(VANTREL_CMAKE, {"--install", kBuildDir, "--prefix", prefix});
     ASSERT_EQ(0, install.status) << failure_text(install);
 
-    EXPECT_EQ(sorted(kLayout), tree_listing(prefix));
-    expect_shipped_files(prefix);
+    EXPECT_EQ(merged(kProgramLayout, kCupsLayout), tree_listing(prefix));
+    expect_program_files(prefix);
+    expect_cups_files(prefix);
     expect_converts(prefix + "/bin/vantrel", dir);
 }
 
-TEST_F(Packaging, DebianPackageHoldsTheTreeUnderUsrAndItsProgramRuns) {
+// vantrel holds nothing of CUPS; vantrel-cups holds the filter and needs
+// vantrel of the same version.
+TEST_F(Packaging, DebianPackagesHoldTheirTreesUnderUsrAndTheProgramRuns) {
     ASSERT_TRUE(file_exists(VANTREL_DPKG_DEB)) << "dpkg-deb is needed: " << VANTREL_DPKG_DEB;
     const Outcome pack = run_program(
         VANTREL_CPACK, {"--config", kBuildDir + "/CPackConfig.cmake", "-B", dir.file("pkg")});
     ASSERT_EQ(0, pack.status) << failure_text(pack);
     const Outcome arch = run_program(VANTREL_DPKG, {"--print-architecture"});
     ASSERT_EQ(0, arch.status) << failure_text(arch);
-    const std::string deb =
-        dir.file("pkg/vantrel_" VANTREL_VERSION "_" + trimmed(arch.out) + ".deb");
-    ASSERT_TRUE(file_exists(deb)) << deb;
 
-    const Outcome fields =
-        run_program(VANTREL_DPKG_DEB, {"-f", deb, "Package", "Version", "Architecture"});
-    EXPECT_EQ("Package: vantrel\nVersion: " VANTREL_VERSION "\nArchitecture: " + arch.out,
-              fields.out);
-    // Found by dpkg-shlibdeps from the binary; without it the package
-    // would install on a system that cannot run it.
-    const Outcome depends = run_program(VANTREL_DPKG_DEB, {"-f", deb, "Depends"});
-    EXPECT_NE(std::string::npos, depends.out.find("libc6")) << depends.out;
-
-    const Outcome contents = run_program(VANTREL_DPKG_DEB, {"-c", deb});
-    ASSERT_EQ(0, contents.status) << failure_text(contents);
-    EXPECT_EQ(package_layout(), package_listing(contents.out));
-
+    check_package("vantrel", trimmed(arch.out), kProgramLayout, "libc6");
+    check_package("vantrel-cups", trimmed(arch.out), kCupsLayout,
+                  "vantrel (= " VANTREL_VERSION ")");
     const std::string root = dir.file("root");
-    const Outcome extract = run_program(VANTREL_DPKG_DEB, {"-x", deb, root});
-    ASSERT_EQ(0, extract.status) << failure_text(extract);
-    expect_shipped_files(root + "/usr");
+    expect_program_files(root + "/usr");
+    expect_cups_files(root + "/usr");
     expect_converts(root + "/usr/bin/vantrel", dir);
 }
 

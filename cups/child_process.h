@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What a finished child left: its exit status (128 + signal when killed)
+// and what it wrote to standard error. `error` names a failure to start or
+// to wait for it; the status means nothing then.
+struct ChildResult {
+    int status = -1;
+    std::string messages;
+    std::string error;
+};
+
+// Runs `program` with `args` (element 0 included) and no shell between,
+// standard input from `input_fd`, standard output shared with this
+// process, standard error collected; waits for it to end.
+ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
+                      int input_fd);

@@ -1,0 +1,99 @@
+// The CUPS filter: text/plain in, the vantrel job (application/postscript)
+// on standard output. CUPS runs it as
+//   FILTER job-id user title copies options [file]
+// with the text on standard input when no file is named.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cups/child_process.h"
+#include "cups/filter_options.h"
+
+namespace {
+
+// Where the program lies as seen from the filter's folder; both are laid
+// out by the same install, and the build says where.
+constexpr const char* kProgramFromFilter = VANTREL_PROGRAM_FROM_FILTER;
+
+// CUPS starts filters with the queue's name as element 0, so the filter's
+// own folder comes from the running executable.
+std::string program_path(std::string& error) {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof self) {
+        error = std::string("cannot find the filter's own path: ") + std::strerror(errno);
+        return {};
+    }
+    const std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + kProgramFromFilter;
+}
+
+// A file named by CUPS is handed over as standard input, never as an
+// argument: vantrel reads arguments such as /tmp/... or /usr/... as switches.
+int open_input(int argc, char** argv, std::string& error) {
+    if (argc < 7) return STDIN_FILENO;
+    const int fd = open(argv[6], O_RDONLY | O_CLOEXEC);
+    if (fd < 0) error = std::string("cannot open ") + argv[6] + ": " + std::strerror(errno);
+    return fd;
+}
+
+// Every line that vantrel printed, with the CUPS level in front. Its
+// progress line ends in a CR and is then written over, so a CR ends a
+// message as well.
+void relay(std::string_view messages, const char* level) {
+    std::size_t start = 0;
+    while (start < messages.size()) {
+        std::size_t end = messages.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = messages.size();
+        std::string_view line = messages.substr(start, end - start);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (!line.empty())
+            (void)std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()),
+                               line.data());
+        start = end + 1;
+    }
+}
+
+int fail(const std::string& error) {
+    (void)std::fprintf(stderr, "ERROR: vantrel filter: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6 || argc > 7) {
+        (void)std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n",
+                           argc > 0 ? argv[0] : "vantreltops");
+        return 1;
+    }
+    std::string error;
+    const std::string program = program_path(error);
+    if (program.empty()) return fail(error);
+    const int input = open_input(argc, argv, error);
+    if (input < 0) return fail(error);
+
+    std::vector<std::string> args = {"vantrel", "-", "-"};
+    for (std::string& option : vantrel_switches(parse_cups_options(argv[5])))
+        args.push_back(std::move(option));
+    const ChildResult result = run_child(program, args, input);
+    if (!result.error.empty()) return fail(result.error);
+    if (result.status == 0) {
+        relay(result.messages, "INFO");
+        return 0;
+    }
+    // CUPS shows the last error as the job's reason: vantrel's own message
+    // says more than its exit status.
+    (void)std::fprintf(stderr, "DEBUG: vantrel ended with status %d\n", result.status);
+    if (result.messages.find_first_not_of("\r\n ") == std::string::npos)
+        return fail("vantrel ended with status " + std::to_string(result.status));
+    relay(result.messages, "ERROR");
+    return 1;
+}
