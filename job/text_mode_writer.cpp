@@ -17,12 +17,17 @@ bool TextModeWriter::open(const char* name, std::size_t block_size) {
     close();
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return false;
+    if (block_size == kBlockSizeByKind) {
+        struct stat st {};
+        block_size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? kFileBlockSize : kBlockSize;
+    }
     reset(fd, true, block_size);
     return true;
 }
 
 void TextModeWriter::attach(int fd, std::size_t block_size) {
     close();
+    if (block_size == kBlockSizeByKind) block_size = kBlockSize;
     reset(fd, false, block_size);
 }
 
@@ -38,7 +43,7 @@ void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
 bool TextModeWriter::truncate() {
     struct stat st {};
     if (fstat(fd_, &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) return true;
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return true;
     return ftruncate(fd_, 0) == 0;
 }
 

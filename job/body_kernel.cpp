@@ -1,0 +1,231 @@
+#include "job/body_kernel.h"
+
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VANTREL_X86 1
+#else
+#define VANTREL_X86 0
+#endif
+
+namespace {
+
+// Input bytes that one pass of the body loop takes: one bit each in a mask.
+constexpr std::size_t kChunk = 64;
+
+// The body loop stores up to 16 bytes of a table entry for each byte of a
+// chunk, and then up to one chunk of plain bytes past where it stands; it
+// checks for room in the output buffer once per chunk.
+static_assert(TextModeWriter::kDirectBytes >= kChunk * sizeof(ByteText::bytes) + kChunk);
+static_assert(sizeof(std::uint64_t) * 8 == kChunk);
+
+// What comes between two strings, written in one piece: the close and
+// "show", the line or page command, if any, and the next open.
+constexpr std::string_view kNextLine = ")show\nCRLF\n(";
+constexpr std::string_view kNextPage = ")show\nFF \n(";
+constexpr std::string_view kNextString = ")show\n(";
+
+// One bit per byte of a chunk, bit i for byte i.
+struct Masks {
+    std::uint64_t special;  // needs work: below 0x20, above 0x7F, a backslash or parenthesis
+    std::uint64_t lf;
+    std::uint64_t cr;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The portable path: the masks one byte at a time.
+namespace portable {
+namespace {
+
+Masks chunk_masks(const unsigned char* bytes) {
+    Masks masks{};
+    for (std::size_t i = 0; i < kChunk; ++i) {
+        const unsigned char c = bytes[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (c < 0x20 || c > 0x7F || c == '\\' || c == '(' || c == ')') masks.special |= bit;
+        if (c == '\n') masks.lf |= bit;
+        if (c == '\r') masks.cr |= bit;
+    }
+    return masks;
+}
+
+#include "job/body_kernel.inc"
+
+}  // namespace
+}  // namespace portable
+
+#if VANTREL_X86
+// ---------------------------------------------------------------------------
+// SSE2, which every x86-64 has: four times 16 bytes.
+namespace sse2 {
+namespace {
+
+std::uint64_t bits(__m128i marks) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(marks)));
+}
+
+Masks chunk_masks(const unsigned char* bytes) {
+    Masks masks{};
+    for (std::size_t i = 0; i < kChunk; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        // As signed bytes, 0x80 to 0xFF are negative: one comparison finds
+        // the control bytes and the high bytes at once.
+        const __m128i outside = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+        const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+        // '(' is 0x28 and ')' 0x29: with the low bit set, both are ')'.
+        const __m128i paren = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(')'));
+        const __m128i special = _mm_or_si128(_mm_or_si128(outside, backslash), paren);
+        masks.special |= bits(special) << i;
+        masks.lf |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))) << i;
+        masks.cr |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) << i;
+    }
+    return masks;
+}
+
+#include "job/body_kernel.inc"
+
+}  // namespace
+}  // namespace sse2
+
+// ---------------------------------------------------------------------------
+// AVX2 with BMI: twice 32 bytes, and the bit loop in tzcnt and blsr. All
+// of it, the exact routine too, is built for that target; the program
+// takes it only where the processor has those instructions.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+#endif
+namespace avx2 {
+namespace {
+
+std::uint64_t bits(__m256i marks) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(marks)));
+}
+
+Masks chunk_masks(const unsigned char* bytes) {
+    Masks masks{};
+    for (std::size_t i = 0; i < kChunk; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        // As in the SSE2 path: one signed comparison for both ends, and
+        // the low bit set to match both parentheses.
+        const __m256i outside = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v);
+        const __m256i backslash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'));
+        const __m256i paren =
+            _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(')'));
+        const __m256i special = _mm256_or_si256(_mm256_or_si256(outside, backslash), paren);
+        masks.special |= bits(special) << i;
+        masks.lf |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))) << i;
+        masks.cr |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))) << i;
+    }
+    return masks;
+}
+
+#include "job/body_kernel.inc"
+
+}  // namespace
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif  // VANTREL_X86
+
+namespace {
+
+void set_text(ByteText& text, std::string_view bytes, unsigned chars) {
+    bytes.copy(reinterpret_cast<char*>(text.bytes), bytes.size());
+    text.size = static_cast<unsigned char>(bytes.size());
+    text.chars = static_cast<unsigned char>(chars);
+}
+
+// Line and page ends as the fast loop stores them, LFs already CR LF.
+constexpr std::string_view kStoredNextLine = ")show\r\nCRLF\r\n(";
+constexpr std::string_view kStoredNextPage = ")show\r\nFF \r\n(";
+static_assert(kStoredNextLine.size() <= sizeof(ByteText::bytes));
+
+}  // namespace
+
+// A printable byte is itself, a backslash or parenthesis gets a backslash
+// before it, a tab its blanks (exact when they do not fit), an LF the line
+// end and a form feed the page end; every other byte is "*". A CR that an
+// LF follows is nothing.
+BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length) {
+    BodyTables tables{};
+    tables.tab_fill = tab_fill;
+    tables.page_length = static_cast<std::uint32_t>(page_length);
+    tables.widest = 1;
+    for (std::size_t c = 0; c < tables.texts.size(); ++c) {
+        ByteText& text = tables.texts[c];
+        text.chars_keep = text.lines_keep = ~std::uint32_t{0};
+        const auto byte = static_cast<char>(c);
+        if (c == BodyTables::kPairedCr) {
+            set_text(text, "", 0);
+        } else if (byte == '\\' || byte == '(' || byte == ')') {
+            set_text(text, std::string{'\\', byte}, 1);
+        } else if (c >= 0x20 && c <= 0x7F) {
+            set_text(text, std::string(1, byte), 1);
+        } else if (byte == '\t') {
+            text.exact = tab_fill.size() > sizeof text.bytes;
+            if (!text.exact) set_text(text, tab_fill, static_cast<unsigned>(tab_fill.size()));
+            if (!text.exact && tab_fill.size() > tables.widest) tables.widest = tab_fill.size();
+        } else if (byte == '\n') {
+            set_text(text, kStoredNextLine, 0);
+            text.chars_keep = 0;
+            text.lines = 1;
+        } else if (byte == '\f') {
+            set_text(text, kStoredNextPage, 0);
+            text.chars_keep = text.lines_keep = 0;
+        } else {
+            set_text(text, "*", 1);
+        }
+    }
+    return tables;
+}
+
+std::span<const KernelPath> kernel_paths_here() {
+#if VANTREL_X86
+    static constexpr KernelPath kWithAvx2[] = {KernelPath::portable, KernelPath::sse2,
+                                               KernelPath::avx2};
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return std::span<const KernelPath>(kWithAvx2, avx2 ? 3 : 2);
+#else
+    static constexpr KernelPath kPortable[] = {KernelPath::portable};
+    return kPortable;
+#endif
+}
+
+KernelPath best_kernel_path() {
+    return kernel_paths_here().back();
+}
+
+BodyKernel body_kernel(KernelPath path) {
+    switch (path) {
+#if VANTREL_X86
+        case KernelPath::avx2:
+            return avx2::convert;
+        case KernelPath::sse2:
+            return sse2::convert;
+#endif
+        default:
+            return portable::convert;
+    }
+}
+
+const char* kernel_path_name(KernelPath path) {
+    switch (path) {
+        case KernelPath::avx2:
+            return "avx2";
+        case KernelPath::sse2:
+            return "sse2";
+        default:
+            return "portable";
+    }
+}
