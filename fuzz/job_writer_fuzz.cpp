@@ -60,7 +60,7 @@ JobCase read_case(const std::uint8_t* data, std::size_t size) {
     return c;
 }
 
-std::string program_job(const JobCase& c) {
+std::string program_job(const JobCase& c, KernelPath path) {
     const MemoryFile prolog_file(c.prolog);
     const MemoryFile input_file(c.input);
     const MemoryFile output_file;
@@ -71,7 +71,7 @@ std::string program_job(const JobCase& c) {
     check(input.open(input_file.path().c_str(), c.blocks[1]), "input does not open", 0);
     check(output.open(output_file.path().c_str(), c.blocks[2]) && output.truncate(),
           "output does not open", 0);
-    const JobStatus status = JobWriter::write_job(prolog, input, output, c.settings);
+    const JobStatus status = JobWriter::write_job(prolog, input, output, c.settings, path);
     check(status == JobStatus::written, "job not written", 0);
     check(output.close(), "output does not close", 0);
     return output_file.contents();
@@ -160,8 +160,14 @@ void check_job(std::string_view job, const JobCase& c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const JobCase c = read_case(data, size);
-    const std::string job = program_job(c);
-    check_job(job, c);
-    check(job == reference_job(c.prolog, c.input, c.settings), "job differs from the reference", 0);
+    const std::string expected = reference_job(c.prolog, c.input, c.settings);
+    // Every body loop this processor can run writes the same job.
+    for (const KernelPath path : kernel_paths_here()) {
+        const std::string job = program_job(c, path);
+        check_job(job, c);
+        const std::string what = std::string("job differs from the reference in the ") +
+                                 kernel_path_name(path) + " loop";
+        check(job == expected, what.c_str(), 0);
+    }
     return 0;
 }
