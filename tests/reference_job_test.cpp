@@ -124,12 +124,13 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceAroundTheStringLimit) {
 
 // Each byte that needs work at every place of the body loop's 64-byte
 // steps and of the input's blocks: a CR LF split by either, a CR that
-// ends the input, and page ends in short pages.
+// ends the input, and page ends in short pages, a form feed among them.
 TEST(ReferenceJob, ProgramMatchesTheReferenceAroundChunkEdges) {
     TempDir dir;
     JobSettings settings;
     settings.page_length = 10;
-    for (const std::string piece : {"\r\n", "\r", "\n", "\f", "(", "\t", "\r\r\n", "\xE9"}) {
+    for (const std::string piece : {"\r\n", "\r", "\n", "\f", "(", "\t", "\r\r\n", "\xE9",
+                                    "\n\n\n\n\n\f\n\n\n\n\n\n\n\n\n\n\n\n"}) {
         std::string input;
         for (std::size_t run = 0; run < 150; ++run) input += std::string(run, 'x') + piece;
         for (const std::size_t block : {63u, 64u, 65u, 127u, 128u, 129u, 4096u}) {
