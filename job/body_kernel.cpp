@@ -31,6 +31,7 @@ struct Masks {
     std::uint64_t special;  // needs work: below 0x20, above 0x7F, a backslash or parenthesis
     std::uint64_t lf;
     std::uint64_t cr;
+    std::uint64_t ends;  // LF or form feed
 };
 
 }  // namespace
@@ -40,6 +41,10 @@ struct Masks {
 namespace portable {
 namespace {
 
+void copy_chunk(unsigned char* to, const unsigned char* from) {
+    std::memcpy(to, from, kChunk);
+}
+
 Masks chunk_masks(const unsigned char* bytes) {
     Masks masks{};
     for (std::size_t i = 0; i < kChunk; ++i) {
@@ -48,6 +53,7 @@ Masks chunk_masks(const unsigned char* bytes) {
         if (c < 0x20 || c > 0x7F || c == '\\' || c == '(' || c == ')') masks.special |= bit;
         if (c == '\n') masks.lf |= bit;
         if (c == '\r') masks.cr |= bit;
+        if (c == '\n' || c == '\f') masks.ends |= bit;
     }
     return masks;
 }
@@ -62,6 +68,10 @@ Masks chunk_masks(const unsigned char* bytes) {
 // SSE2, which every x86-64 has: four times 16 bytes.
 namespace sse2 {
 namespace {
+
+void copy_chunk(unsigned char* to, const unsigned char* from) {
+    std::memcpy(to, from, kChunk);
+}
 
 std::uint64_t bits(__m128i marks) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(marks)));
@@ -79,8 +89,10 @@ Masks chunk_masks(const unsigned char* bytes) {
         const __m128i paren = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(')'));
         const __m128i special = _mm_or_si128(_mm_or_si128(outside, backslash), paren);
         masks.special |= bits(special) << i;
-        masks.lf |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))) << i;
+        const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+        masks.lf |= bits(lf) << i;
         masks.cr |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) << i;
+        masks.ends |= bits(_mm_or_si128(lf, _mm_cmpeq_epi8(v, _mm_set1_epi8('\f')))) << i;
     }
     return masks;
 }
@@ -103,6 +115,14 @@ Masks chunk_masks(const unsigned char* bytes) {
 namespace avx2 {
 namespace {
 
+// Two 32-byte moves; the compiler's own copy would take four of 16.
+void copy_chunk(unsigned char* to, const unsigned char* from) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), high);
+}
+
 std::uint64_t bits(__m256i marks) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(marks)));
 }
@@ -119,8 +139,10 @@ Masks chunk_masks(const unsigned char* bytes) {
             _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(')'));
         const __m256i special = _mm256_or_si256(_mm256_or_si256(outside, backslash), paren);
         masks.special |= bits(special) << i;
-        masks.lf |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))) << i;
+        const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+        masks.lf |= bits(lf) << i;
         masks.cr |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))) << i;
+        masks.ends |= bits(_mm256_or_si256(lf, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\f')))) << i;
     }
     return masks;
 }
@@ -138,51 +160,52 @@ Masks chunk_masks(const unsigned char* bytes) {
 
 namespace {
 
-void set_text(ByteText& text, std::string_view bytes, unsigned chars) {
-    bytes.copy(reinterpret_cast<char*>(text.bytes), bytes.size());
-    text.size = static_cast<unsigned char>(bytes.size());
-    text.chars = static_cast<unsigned char>(chars);
-}
-
 // Line and page ends as the fast loop stores them, LFs already CR LF.
 constexpr std::string_view kStoredNextLine = ")show\r\nCRLF\r\n(";
 constexpr std::string_view kStoredNextPage = ")show\r\nFF \r\n(";
-static_assert(kStoredNextLine.size() <= sizeof(ByteText::bytes));
+static_assert(kStoredNextLine.size() <= ByteText::kSizeAt);
+
+constexpr std::uint64_t kLineOne = std::uint64_t{1} << 32;
+constexpr std::uint64_t kKeepLines = ~std::uint64_t{0} << 32;
+
+ByteText text_of(std::string_view bytes, std::uint64_t keep, std::uint64_t add) {
+    ByteText text{};
+    bytes.copy(reinterpret_cast<char*>(text.bytes), bytes.size());
+    text.bytes[ByteText::kSizeAt] = static_cast<unsigned char>(bytes.size());
+    text.keep = keep;
+    text.add = add;
+    return text;
+}
 
 }  // namespace
 
 // A printable byte is itself, a backslash or parenthesis gets a backslash
 // before it, a tab its blanks (exact when they do not fit), an LF the line
-// end and a form feed the page end; every other byte is "*". A CR that an
-// LF follows is nothing.
+// end and a form feed the page end; every other byte is "*".
 BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length) {
     BodyTables tables{};
     tables.tab_fill = tab_fill;
     tables.page_length = static_cast<std::uint32_t>(page_length);
     tables.widest = 1;
+    constexpr std::uint64_t kKeepAll = ~std::uint64_t{0};
     for (std::size_t c = 0; c < tables.texts.size(); ++c) {
         ByteText& text = tables.texts[c];
-        text.chars_keep = text.lines_keep = ~std::uint32_t{0};
         const auto byte = static_cast<char>(c);
-        if (c == BodyTables::kPairedCr) {
-            set_text(text, "", 0);
-        } else if (byte == '\\' || byte == '(' || byte == ')') {
-            set_text(text, std::string{'\\', byte}, 1);
+        if (byte == '\\' || byte == '(' || byte == ')') {
+            text = text_of(std::string{'\\', byte}, kKeepAll, 1);
         } else if (c >= 0x20 && c <= 0x7F) {
-            set_text(text, std::string(1, byte), 1);
+            text = text_of(std::string(1, byte), kKeepAll, 1);
+        } else if (byte == '\t' && tab_fill.size() <= ByteText::kSizeAt) {
+            text = text_of(tab_fill, kKeepAll, tab_fill.size());
+            if (tab_fill.size() > tables.widest) tables.widest = tab_fill.size();
         } else if (byte == '\t') {
-            text.exact = tab_fill.size() > sizeof text.bytes;
-            if (!text.exact) set_text(text, tab_fill, static_cast<unsigned>(tab_fill.size()));
-            if (!text.exact && tab_fill.size() > tables.widest) tables.widest = tab_fill.size();
+            text = text_of("", kKeepAll, ByteText::kExact);
         } else if (byte == '\n') {
-            set_text(text, kStoredNextLine, 0);
-            text.chars_keep = 0;
-            text.lines = 1;
+            text = text_of(kStoredNextLine, kKeepLines, kLineOne);
         } else if (byte == '\f') {
-            set_text(text, kStoredNextPage, 0);
-            text.chars_keep = text.lines_keep = 0;
+            text = text_of(kStoredNextPage, 0, 0);
         } else {
-            set_text(text, "*", 1);
+            text = text_of("*", kKeepAll, 1);
         }
     }
     return tables;

@@ -17,24 +17,22 @@
 constexpr std::size_t kStringCharLimit = 65535;
 
 // What one byte becomes, as the fast loop applies it without a branch:
-// `size` bytes of `bytes` are stored, and the counts become
-// (count & keep) + add. An `exact` byte leaves the fast loop for the
-// exact routine, which knows every rule.
-struct ByteText {
+// the 16 bytes of `bytes` are stored and the first `bytes[kSizeAt]` of
+// them kept, and the counts (the string's characters in the low half,
+// the page's lines in the high half) become (counts & keep) + add. An
+// exact byte (`add & kExact`) leaves the fast loop for the exact routine,
+// which knows every rule and the settings behind them.
+struct alignas(32) ByteText {                   // 32 bytes, so that the index is a shift
+    static constexpr std::size_t kSizeAt = 15;  // a text has up to 15 bytes
+    static constexpr std::uint64_t kExact = std::uint64_t{1} << 63;
     unsigned char bytes[16];
-    unsigned char size;
-    unsigned char chars;       // characters the string gains
-    unsigned char lines;       // 1 for a line end
-    bool exact;                // a tab too long for `bytes`
-    std::uint32_t chars_keep;  // 0 where a new line or page starts a new string
-    std::uint32_t lines_keep;  // 0 where a new page starts
+    std::uint64_t keep;
+    std::uint64_t add;
 };
 
-// The table for one run's settings; `texts[kPairedCr]` is a CR that an LF
-// follows, which the LF makes part of its line end.
+// The table for one run's settings.
 struct BodyTables {
-    static constexpr std::size_t kPairedCr = 256;
-    std::array<ByteText, 257> texts;
+    std::array<ByteText, 256> texts;
     std::size_t widest;  // most characters one byte of the fast loop adds
     std::uint32_t page_length;
     std::string_view tab_fill;
@@ -47,8 +45,8 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length)
 // the next string on the same printed line.
 struct BodyState {
     std::uint32_t string_chars = 0;  // characters in the open string
-    std::uint32_t line_chars = 0;    // characters of the line in strings before it
     std::uint32_t line_count = 0;    // lines on the page so far
+    std::uint64_t line_chars = 0;    // characters of the line in strings before it
 };
 
 // The machine code a body loop is compiled for. `portable` finds the
