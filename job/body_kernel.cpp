@@ -14,6 +14,10 @@ namespace {
 // Input bytes that one pass of the body loop takes: one bit each in a mask.
 constexpr std::size_t kChunk = 64;
 
+// From this many bytes that need work in a chunk on, every byte of it goes
+// through the table: the search for the next one would cost more.
+constexpr std::uint32_t kDenseChunk = 32;
+
 // The body loop stores up to 16 bytes of a table entry for each byte of a
 // chunk, and then up to one chunk of plain bytes past where it stands; it
 // checks for room in the output buffer once per chunk.

@@ -124,19 +124,26 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceAroundTheStringLimit) {
 
 // Each byte that needs work at every place of the body loop's 64-byte
 // steps and of the input's blocks: a CR LF split by either, a CR that
-// ends the input, and page ends in short pages, a form feed among them.
+// ends the input, page ends in short pages, a form feed among them, and
+// runs dense with such bytes; tabs of 3 blanks and of 17, too many for
+// the fast loop's table.
 TEST(ReferenceJob, ProgramMatchesTheReferenceAroundChunkEdges) {
     TempDir dir;
     JobSettings settings;
     settings.page_length = 10;
     for (const std::string piece : {"\r\n", "\r", "\n", "\f", "(", "\t", "\r\r\n", "\xE9",
-                                    "\n\n\n\n\n\f\n\n\n\n\n\n\n\n\n\n\n\n"}) {
+                                    "\n\n\n\n\n\f\n\n\n\n\n\n\n\n\n\n\n\n",
+                                    "()\\\x01\xE9\t\r\n()\\\x7F\x80\r()\\\t\t()\\\r\n\r\n"}) {
         std::string input;
         for (std::size_t run = 0; run < 150; ++run) input += std::string(run, 'x') + piece;
-        for (const std::size_t block : {63u, 64u, 65u, 127u, 128u, 129u, 4096u}) {
-            SCOPED_TRACE(escape_bytes(piece) + " in blocks of " + std::to_string(block));
-            expect_reference_job(dir, "%!PS\n", input, settings, block);
-            if (HasFailure()) return;
+        for (const std::size_t tab : {3u, 17u}) {
+            settings.tab_fill = std::string(tab, ' ');
+            for (const std::size_t block : {63u, 64u, 65u, 127u, 128u, 129u, 4096u}) {
+                SCOPED_TRACE(escape_bytes(piece) + " in blocks of " + std::to_string(block) +
+                             ", tabs of " + std::to_string(tab));
+                expect_reference_job(dir, "%!PS\n", input, settings, block);
+                if (HasFailure()) return;
+            }
         }
     }
 }
