@@ -34,8 +34,7 @@ constexpr std::string_view kNextString = ")show\n(";
 struct Masks {
     std::uint64_t special;  // needs work: below 0x20, above 0x7F, a backslash or parenthesis
     std::uint64_t lf;
-    std::uint64_t cr;
-    std::uint64_t ends;  // LF or form feed
+    std::uint64_t pair;  // a CR whose next byte, the one after the chunk too, is an LF
 };
 
 }  // namespace
@@ -56,8 +55,7 @@ Masks chunk_masks(const unsigned char* bytes) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         if (c < 0x20 || c > 0x7F || c == '\\' || c == '(' || c == ')') masks.special |= bit;
         if (c == '\n') masks.lf |= bit;
-        if (c == '\r') masks.cr |= bit;
-        if (c == '\n' || c == '\f') masks.ends |= bit;
+        if (c == '\r' && bytes[i + 1] == '\n') masks.pair |= bit;
     }
     return masks;
 }
@@ -93,10 +91,12 @@ Masks chunk_masks(const unsigned char* bytes) {
         const __m128i paren = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(')'));
         const __m128i special = _mm_or_si128(_mm_or_si128(outside, backslash), paren);
         masks.special |= bits(special) << i;
-        const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-        masks.lf |= bits(lf) << i;
-        masks.cr |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) << i;
-        masks.ends |= bits(_mm_or_si128(lf, _mm_cmpeq_epi8(v, _mm_set1_epi8('\f')))) << i;
+        masks.lf |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))) << i;
+        // The pairs from the same bytes one place on: a CR here, an LF there.
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        masks.pair |= bits(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(next, _mm_set1_epi8('\n'))))
+                      << i;
     }
     return masks;
 }
@@ -143,10 +143,11 @@ Masks chunk_masks(const unsigned char* bytes) {
             _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(')'));
         const __m256i special = _mm256_or_si256(_mm256_or_si256(outside, backslash), paren);
         masks.special |= bits(special) << i;
-        const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
-        masks.lf |= bits(lf) << i;
-        masks.cr |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))) << i;
-        masks.ends |= bits(_mm256_or_si256(lf, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\f')))) << i;
+        masks.lf |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))) << i;
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
+        masks.pair |= bits(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                            _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n'))))
+                      << i;
     }
     return masks;
 }
