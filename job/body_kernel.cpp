@@ -60,7 +60,7 @@ Masks chunk_masks(const unsigned char* bytes) {
     return masks;
 }
 
-#include "job/body_kernel.inc"
+#include "job/body_kernel.inc"  // NOLINT(readability-duplicate-include): once per target
 
 }  // namespace
 }  // namespace portable
@@ -101,7 +101,7 @@ Masks chunk_masks(const unsigned char* bytes) {
     return masks;
 }
 
-#include "job/body_kernel.inc"
+#include "job/body_kernel.inc"  // NOLINT(readability-duplicate-include): once per target
 
 }  // namespace
 }  // namespace sse2
@@ -152,7 +152,7 @@ Masks chunk_masks(const unsigned char* bytes) {
     return masks;
 }
 
-#include "job/body_kernel.inc"
+#include "job/body_kernel.inc"  // NOLINT(readability-duplicate-include): once per target
 
 }  // namespace
 }  // namespace avx2
