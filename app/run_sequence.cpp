@@ -69,7 +69,7 @@ OutputOpening open_output(TextModeWriter& output, const char* name,
                           const StandardStreams& standard) {
     if (names_standard_stream(name, STDOUT_FILENO)) {
         if (standard.closed[STDOUT_FILENO]) return OutputOpening::failed;
-        output.attach(STDOUT_FILENO);
+        output.attach(STDOUT_FILENO, kBlockSizeByKind);
         return OutputOpening::opened;
     }
     if (output.open_existing(name)) return OutputOpening::opened;

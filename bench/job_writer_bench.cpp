@@ -83,6 +83,14 @@ void write_job(benchmark::State& state, const char* input_name) {
     const std::string input_path = corpus().dir.file(input_name);
     const std::string output_path = corpus().dir.file("out.ps");
     const auto block = static_cast<std::size_t>(state.range(0));
+    const auto paths = kernel_paths_here();
+    const auto path_index = static_cast<std::size_t>(state.range(1));
+    if (path_index >= paths.size()) {
+        state.SkipWithError("this processor cannot run that body loop");
+        return;
+    }
+    const KernelPath path = paths[path_index];
+    state.SetLabel(kernel_path_name(path));
     for (auto _ : state) {
         TextModeReader prolog;
         TextModeReader input;
@@ -92,7 +100,7 @@ void write_job(benchmark::State& state, const char* input_name) {
             state.SkipWithError("cannot open the files");
             return;
         }
-        const JobStatus status = JobWriter::write_job(prolog, input, output, {});
+        const JobStatus status = JobWriter::write_job(prolog, input, output, {}, path);
         if (!output.close() || status != JobStatus::written) {
             state.SkipWithError("the job was not written");
             return;
@@ -101,8 +109,14 @@ void write_job(benchmark::State& state, const char* input_name) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kInputSize));
 }
 
+// Each body loop (0 portable, 1 SSE2, 2 AVX2, as far as the processor has
+// them) at the small blocks and the devices' and regular files' blocks.
 void block_sizes(benchmark::internal::Benchmark* b) {
-    b->ArgName("block")->Arg(512)->Arg(4096)->Arg(static_cast<std::int64_t>(kBlockSize));
+    b->ArgNames({"block", "loop"});
+    for (const std::int64_t block :
+         {std::int64_t{512}, std::int64_t{4096}, static_cast<std::int64_t>(kBlockSize),
+          static_cast<std::int64_t>(kFileBlockSize)})
+        for (std::int64_t path = 0; path < 3; ++path) b->Args({block, path});
     b->Unit(benchmark::kMillisecond);
 }
 

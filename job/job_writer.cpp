@@ -1,8 +1,6 @@
 #include "job/job_writer.h"
 
 #include <array>
-#include <bit>
-#include <cstring>
 #include <string_view>
 
 namespace {
@@ -17,76 +15,23 @@ constexpr std::string_view kNormal = "Norm\n";
 constexpr std::array<std::string_view, 3> kFontLines = {"1FONT\n", "2FONT\n", "3FONT\n"};
 constexpr std::string_view kPointSize = "/CurPoint %5.2f def\nNewFont\n";
 constexpr unsigned char kEndOfJob = 0x04;
-// What comes between two strings, written in one piece: the close and
-// "show", the line or page command, if any, and the next open.
-constexpr std::string_view kNextLine = ")show\nCRLF\n(";
-constexpr std::string_view kNextPage = ")show\nFF \n(";
-constexpr std::string_view kNextString = ")show\n(";
-
-// A byte that goes into a string as it is: 0x20 to 0x7F, less the three
-// that are escaped.
-constexpr bool is_printable(unsigned char c) {
-    return c >= 0x20 && c <= 0x7F && c != '\\' && c != '(' && c != ')';
-}
-
-// Sixteen bytes at once, as a vector that the compiler maps to the
-// machine's vector registers; each comparison gives 0xFF in the bytes
-// that pass it.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-using Words2 = std::uint64_t __attribute__((vector_size(16)));
-
-// The place in memory of the first byte of `word` that is not zero.
-std::size_t first_marked_byte(std::uint64_t word) {
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(word)
-                                                               : std::countl_zero(word);
-    return static_cast<std::size_t>(bit / 8);
-}
-
-// How many bytes at the start of `bytes` are printable.
-std::size_t printable_prefix(Bytes16 bytes) {
-    const auto unprintable = reinterpret_cast<Words2>((bytes < 0x20) | (bytes > 0x7F) |
-                                                      (bytes == '\\') | ((bytes | 1) == ')'));
-    if (unprintable[0] != 0) return first_marked_byte(unprintable[0]);
-    if (unprintable[1] != 0) return 8 + first_marked_byte(unprintable[1]);
-    return 16;
-}
 
 }  // namespace
 
-// The table of short texts: a printable byte itself, a backslash and an
-// escaped byte, "*" for the other bytes, and `tab_fill` for a tab when it
-// fits. Line end and form feed, and a tab too long, stay empty.
-std::array<JobWriter::ShortText, 256> JobWriter::make_short_texts(std::string_view tab_fill) {
-    std::array<ShortText, 256> texts{};
-    for (int c = 0; c < 256; ++c) {
-        const auto byte = static_cast<unsigned char>(c);
-        ShortText& text = texts[byte];
-        if (byte == '\\' || byte == '(' || byte == ')') {
-            text = {{'\\', byte}, 2, 1};
-        } else if (is_printable(byte)) {
-            text = {{byte}, 1, 1};
-        } else if (byte == '\t') {
-            if (tab_fill.size() > sizeof text.bytes) continue;
-            tab_fill.copy(reinterpret_cast<char*>(text.bytes), tab_fill.size());
-            text.size = text.chars = static_cast<unsigned char>(tab_fill.size());
-        } else if (byte != '\n' && byte != '\f') {
-            text = {{'*'}, 1, 1};
-        }
-    }
-    return texts;
-}
-
 JobWriter::JobWriter(TextModeWriter& output, const JobSettings& settings)
-    : output_(output), settings_(settings), short_texts_(make_short_texts(settings.tab_fill)) {}
+    : output_(output),
+      settings_(settings),
+      tables_(make_body_tables(settings.tab_fill, settings.page_length)) {}
 
 JobStatus JobWriter::write_job(TextModeReader& prolog, TextModeReader& input,
-                               TextModeWriter& output, const JobSettings& settings) {
+                               TextModeWriter& output, const JobSettings& settings,
+                               KernelPath path) {
     JobWriter writer(output, settings);
     writer.copy_prolog(prolog);
     if (prolog.failed()) return JobStatus::prolog_read_failed;
     if (output.failed()) return JobStatus::output_write_failed;
     writer.write_setup();
-    writer.write_body(input);
+    writer.write_body(input, body_kernel(path));
     if (input.failed()) return JobStatus::input_read_failed;
     if (output.failed()) return JobStatus::output_write_failed;
     writer.write_trailer();
@@ -110,124 +55,20 @@ void JobWriter::write_setup() {
 
 // Stops at the end of the input, or as soon as the output has failed, so
 // that a full disk does not make the rest of a large file pass in vain.
-void JobWriter::write_body(TextModeReader& input) {
-    line_count_ = 0;
-    open_string();
+// The body loop finds the CR LF pairs of a file itself, in its one pass.
+void JobWriter::write_body(TextModeReader& input, BodyKernel kernel) {
+    input.leave_pairs_to_caller();
+    const bool pairs = input.pairs_left_to_caller();
+    BodyState state;
+    output_.write_byte('(');
     for (auto text = input.read_span(); !text.empty() && !output_.failed();
          text = input.read_span())
-        convert_span(text);
-}
-
-// The bytes that the fast path leaves: tabs, line ends, form feeds, and
-// every byte once the string is full.
-inline void JobWriter::convert_byte(unsigned char c) {
-    switch (c) {
-        case '\f':
-            next_page();
-            return;
-        case '\n':
-            end_line();
-            return;
-        case '\t':  // only when longer than a short text
-            add_to_string(settings_.tab_fill.size());
-            output_.write_plain(reinterpret_cast<const unsigned char*>(settings_.tab_fill.data()),
-                                settings_.tab_fill.size());
-            return;
-        default: {
-            const ShortText& text = short_texts_[c];
-            add_to_string(text.chars);
-            output_.write_plain(text.bytes, text.size);
-            return;
-        }
-    }
-}
-
-inline void JobWriter::end_line() {
-    if (++line_count_ == settings_.page_length)
-        next_page();
-    else
-        next_string(kNextLine);
-}
-
-inline void JobWriter::next_page() {
-    next_string(kNextPage);
-    line_count_ = 0;
-}
-
-// `between` closes the string, shows it and opens the next one.
-inline void JobWriter::next_string(std::string_view between) {
-    output_.write_text(between);
-    string_chars_ = 0;
-}
-
-// The fast path. The reader hands out its translated buffer whole.
-// Sixteen bytes at a time are stored into the output buffer and kept as
-// far as they print as they are; the byte that stops them goes in through
-// the table of short texts (itself, an escape, "*" or the tab's blanks),
-// and only line ends, form feeds and a full string take the slower way
-// through convert_byte.
-void JobWriter::convert_span(std::span<const unsigned char> bytes) {
-    const unsigned char* at = bytes.data();
-    const unsigned char* const end = at + bytes.size();
-    // The output position and the string length live in locals here: a
-    // store into the buffer could alias the members, which the compiler
-    // would then reload after every store.
-    unsigned char* out = output_.cursor();
-    unsigned char* const block_end = output_.block_end();
-    std::size_t chars = string_chars_;
-    while (at != end) {
-        if (out >= block_end) {
-            output_.advance_to(out);
-            out = output_.cursor();
-        }
-        if (end - at >= 16 && chars + 16 <= kMaxStringChars) {
-            // Sixteen bytes are stored, and kept as far as they are printable.
-            Bytes16 piece;
-            std::memcpy(&piece, at, sizeof piece);
-            const std::size_t printable = printable_prefix(piece);
-            std::memcpy(out, &piece, sizeof piece);
-            out += printable;
-            chars += printable;
-            at += printable;
-            if (printable == 16) continue;
-        }
-        const unsigned char c = *at++;
-        const ShortText& text = short_texts_[c];
-        if (text.size == 0 || chars + text.chars > kMaxStringChars) {
-            output_.advance_to(out);
-            string_chars_ = chars;
-            convert_byte(c);
-            out = output_.cursor();
-            chars = string_chars_;
-            continue;
-        }
-        std::memcpy(out, text.bytes, sizeof text.bytes);
-        out += text.size;
-        chars += text.chars;
-    }
-    output_.advance_to(out);
-    string_chars_ = chars;
+        kernel(tables_, state, output_, text, pairs);
 }
 
 void JobWriter::write_trailer() {
-    close_string();
-    output_.write_text(kPageEnd);
-    output_.write_byte(kEndOfJob);
-}
-
-void JobWriter::close_string() {
     output_.write_byte(')');
     output_.write_text(kShow);
-}
-
-void JobWriter::open_string() {
-    output_.write_byte('(');
-    string_chars_ = 0;
-}
-
-// A line longer than a PostScript string can hold goes on in a new string
-// on the same printed line: no line end, no page count.
-void JobWriter::add_to_string(std::size_t chars) {
-    if (string_chars_ + chars > kMaxStringChars) next_string(kNextString);
-    string_chars_ += chars;
+    output_.write_text(kPageEnd);
+    output_.write_byte(kEndOfJob);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <span>
 #include <string_view>
 
+#include "job/body_kernel.h"
 #include "job/job_settings.h"
 #include "job/text_mode_reader.h"
 #include "job/text_mode_writer.h"
@@ -19,41 +17,23 @@ enum class JobStatus { written, prolog_read_failed, input_read_failed, output_wr
 class JobWriter {
    public:
     // PostScript limits a string to this many characters.
-    static constexpr std::size_t kMaxStringChars = 65535;
+    static constexpr std::size_t kMaxStringChars = kStringCharLimit;
 
+    // `path` picks the machine code of the body loop; every path writes
+    // the same job.
     static JobStatus write_job(TextModeReader& prolog, TextModeReader& input,
-                               TextModeWriter& output, const JobSettings& settings);
+                               TextModeWriter& output, const JobSettings& settings,
+                               KernelPath path = best_kernel_path());
 
    private:
-    // What a byte becomes in a string when that is a few bytes with no LF:
-    // `size` bytes of `bytes`, counting as `chars` characters. Empty (size
-    // 0) for line end and form feed.
-    struct ShortText {
-        unsigned char bytes[16];
-        unsigned char size;
-        unsigned char chars;
-    };
-    static std::array<ShortText, 256> make_short_texts(std::string_view tab_fill);
-
     JobWriter(TextModeWriter& output, const JobSettings& settings);
 
     void copy_prolog(TextModeReader& prolog);
     void write_setup();
-    void write_body(TextModeReader& input);
+    void write_body(TextModeReader& input, BodyKernel kernel);
     void write_trailer();
-
-    void convert_span(std::span<const unsigned char> bytes);
-    void convert_byte(unsigned char c);
-    void end_line();
-    void next_page();
-    void next_string(std::string_view between);
-    void close_string();
-    void open_string();
-    void add_to_string(std::size_t chars);
 
     TextModeWriter& output_;
     const JobSettings& settings_;
-    std::int16_t line_count_ = 0;
-    std::size_t string_chars_ = 0;
-    std::array<ShortText, 256> short_texts_;
+    BodyTables tables_;
 };

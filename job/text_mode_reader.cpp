@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
+
+constexpr std::size_t kPage = 4096;
 
 // A terminal in canonical mode hands over whole typed lines; every other
 // character device delivers bytes as they come and counts as raw.
@@ -51,6 +54,10 @@ TextModeReader::~TextModeReader() {
     close();
 }
 
+void TextModeReader::PageFree::operator()(unsigned char* page) const {
+    ::operator delete[](page, std::align_val_t{kPage});
+}
+
 bool TextModeReader::open(const char* name, std::size_t block_size) {
     close();
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -73,10 +80,16 @@ bool TextModeReader::take(int fd, bool owned, std::size_t block_size) {
     kind_ = Kind::file;
     if (S_ISCHR(st.st_mode))
         kind_ = is_cooked_terminal(fd) ? Kind::cooked_device : Kind::raw_device;
+    if (block_size == kBlockSizeByKind)
+        block_size = S_ISREG(st.st_mode) ? kFileBlockSize : kBlockSize;
     block_size_ = block_size == 0 ? 1 : block_size;
-    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_ + 1);
-    pos_ = len_ = 0;
-    held_cr_ = at_end_ = failed_ = false;
+    // Not touched here: only the pages that a read fills take memory. The
+    // byte after the block takes what a terminal sends after a typed CR.
+    buffer_.reset(static_cast<unsigned char*>(
+        ::operator new[](kPage + block_size_ + 1, std::align_val_t{kPage})));
+    block_ = buffer_.get() + kPage;
+    next_ = end_ = block_;
+    held_cr_ = at_end_ = failed_ = leave_pairs_ = false;
     return true;
 }
 
@@ -84,7 +97,8 @@ void TextModeReader::close() {
     if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = -1;
     buffer_.reset();
-    pos_ = len_ = 0;
+    block_ = nullptr;
+    next_ = end_ = nullptr;
     held_cr_ = false;
     at_end_ = true;
 }
@@ -93,29 +107,30 @@ void TextModeReader::close() {
 // the end of the data, which stays the end from then on. A held-back CR
 // that is all there is to deliver makes it read on.
 bool TextModeReader::fill() {
-    pos_ = len_ = 0;
-    while (len_ == 0) {
+    next_ = end_ = block_;
+    while (next_ == end_) {
         if (at_end_ || fd_ < 0) return false;
         const std::size_t held = held_cr_ ? 1 : 0;
-        buffer_[0] = '\r';  // the held CR, if any, goes before the new block
+        unsigned char* const data = block_ - held;
+        block_[-1] = '\r';  // the held CR, if any, goes before the new block
         held_cr_ = false;
-        const ssize_t n = read_retrying(fd_, buffer_.get() + held, block_size_);
+        const ssize_t n = read_retrying(fd_, block_, block_size_);
+        next_ = data;
         if (n <= 0) {
             // The end of the file, or a read error, leaves a held CR a CR.
             failed_ = n < 0;
             at_end_ = true;
-            len_ = held;
+            end_ = data + held;
             break;
         }
-        len_ = translate(held + static_cast<std::size_t>(n));
+        end_ = data + translate(data, held + static_cast<std::size_t>(n));
     }
-    return len_ > 0;
+    return next_ != end_;
 }
 
-// The text-mode rules for `size` bytes at the start of the buffer, of
-// which the first may be a CR held back from the block before.
-std::size_t TextModeReader::translate(std::size_t size) {
-    unsigned char* const data = buffer_.get();
+// The text-mode rules for the `size` bytes at `data`, of which the first
+// may be a CR held back from the block before.
+std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
     if (const void* ctrl_z = std::memchr(data, 0x1A, size)) {
         // The data ends here; a CR before the 0x1A stays a CR.
         size = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
@@ -131,7 +146,7 @@ std::size_t TextModeReader::translate(std::size_t size) {
         if (kind_ != Kind::cooked_device) return kept + 1;
         return kept + 1 + read_after_line_end(data + kept + 1);
     }
-    return drop_cr_before_lf(data, size);
+    return pairs_left_to_caller() ? size : drop_cr_before_lf(data, size);
 }
 
 // A terminal in line mode that turns CR into LF sends that LF after the

@@ -37,6 +37,10 @@ void TextModeWriter::attach(int fd, std::size_t block_size) {
 void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
     fd_ = fd;
     owned_ = owned;
+    if (block_size == kBlockSizeByKind) {
+        struct stat st {};
+        block_size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? kFileBlockSize : kBlockSize;
+    }
     block_size_ = block_size == 0 ? 1 : block_size;
     buffer_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_ + kDirectBytes);
     len_ = 0;
@@ -46,7 +50,7 @@ void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
 bool TextModeWriter::truncate() {
     struct stat st {};
     if (fstat(fd_, &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) return true;
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return true;
     return ftruncate(fd_, 0) == 0;
 }
 

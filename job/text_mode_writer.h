@@ -20,13 +20,15 @@ class TextModeWriter {
     // Opens a file or device for writing, creating a missing file. An
     // existing file is not cut yet: `truncate` does that once the caller
     // knows the file may lose its content.
-    bool open(const char* name, std::size_t block_size = kBlockSize);
+    bool open(const char* name, std::size_t block_size = kBlockSizeByKind);
     // Opens an existing file or device for writing and creates nothing;
     // errno tells why it failed.
-    bool open_existing(const char* name, std::size_t block_size = kBlockSize);
+    bool open_existing(const char* name, std::size_t block_size = kBlockSizeByKind);
     // Writes to a descriptor the writer does not own (the console).
     void attach(int fd, std::size_t block_size = kBlockSize);
-    // Cuts a regular file to length 0; devices and pipes are left alone.
+    // Cuts a regular file to length 0; devices, pipes and a file that is
+    // empty already are left alone (on ext4 a cut, even of an empty file,
+    // makes the close write the whole new content out at once).
     bool truncate();
 
     void write_byte(unsigned char c) {
@@ -61,8 +63,9 @@ class TextModeWriter {
     // bytes go at `cursor()`, and `advance_to` takes those up to a new
     // cursor. Up to kDirectBytes bytes may be stored past `block_end()`
     // before `advance_to`, which then sends the whole blocks. The bytes
-    // leave as they are, so they must hold no LF.
-    static constexpr std::size_t kDirectBytes = 32;
+    // leave as they are, so they must hold no LF. The job writer's body
+    // loop, the one user, checks the room once per 64 input bytes.
+    static constexpr std::size_t kDirectBytes = 64 * 16 + 64;
     unsigned char* cursor() { return buffer_.get() + len_; }
     unsigned char* block_end() { return buffer_.get() + block_size_; }
     void advance_to(const unsigned char* next) {

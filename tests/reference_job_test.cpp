@@ -65,20 +65,25 @@ std::size_t random_block(std::mt19937& rng) {
 }
 
 // The job that the streams and the job writer make of the prolog and the
-// input, each stream at its own block size.
-std::string program_job_with_blocks(const TempDir& dir, const std::string& prolog,
-                                    const std::string& input, const JobSettings& settings,
-                                    std::size_t prolog_block, std::size_t input_block,
-                                    std::size_t output_block) {
-    const JobRun run =
-        run_job_in(dir, prolog, input, settings, prolog_block, input_block, output_block);
-    EXPECT_EQ(JobStatus::written, run.status);
-    return run.output;
+// input, each stream at its own block size, against the reference: once
+// for every body loop that this processor can run.
+void expect_reference_job(const TempDir& dir, const std::string& prolog, const std::string& input,
+                          const JobSettings& settings, std::size_t prolog_block,
+                          std::size_t input_block, std::size_t output_block) {
+    const std::string expected = reference_job(prolog, input, settings);
+    for (const KernelPath path : kernel_paths_here()) {
+        const JobRun run =
+            run_job_in(dir, prolog, input, settings, prolog_block, input_block, output_block, path);
+        EXPECT_EQ(JobStatus::written, run.status);
+        EXPECT_BYTES_EQ(expected, run.output)
+            << kernel_path_name(path) << " body loop, blocks " << prolog_block << " " << input_block
+            << " " << output_block;
+    }
 }
 
-std::string program_job(const TempDir& dir, const std::string& prolog, const std::string& input,
-                        const JobSettings& settings, std::size_t block) {
-    return program_job_with_blocks(dir, prolog, input, settings, block, block, block);
+void expect_reference_job(const TempDir& dir, const std::string& prolog, const std::string& input,
+                          const JobSettings& settings, std::size_t block) {
+    expect_reference_job(dir, prolog, input, settings, block, block, block);
 }
 
 // Runs that cross the blocks of the input and of the output and the end of
@@ -93,11 +98,9 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnLongRunsAcrossBlocks) {
         JobSettings settings = random_settings(rng);
         settings.tab_fill = std::string(1 + rng() % 20, ' ');
         const std::size_t blocks[3] = {random_block(rng), random_block(rng), random_block(rng)};
-        ASSERT_BYTES_EQ(
-            reference_job(prolog, input, settings),
-            program_job_with_blocks(dir, prolog, input, settings, blocks[0], blocks[1], blocks[2]))
-            << "round " << round << ", blocks " << blocks[0] << " " << blocks[1] << " "
-            << blocks[2];
+        SCOPED_TRACE("round " + std::to_string(round));
+        expect_reference_job(dir, prolog, input, settings, blocks[0], blocks[1], blocks[2]);
+        if (HasFailure()) return;
     }
 }
 
@@ -112,9 +115,35 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceAroundTheStringLimit) {
             JobSettings settings;
             settings.tab_fill = std::string(before % 2 == 0 ? 3 : 10, ' ');
             const std::size_t block = before % 3 == 0 ? 4093 : kBlockSize;
-            ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings),
-                            program_job(dir, "%!PS\n", input, settings, block))
-                << "byte " << static_cast<int>(special) << " after " << before;
+            SCOPED_TRACE("byte " + std::to_string(special) + " after " + std::to_string(before));
+            expect_reference_job(dir, "%!PS\n", input, settings, block);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Each byte that needs work at every place of the body loop's 64-byte
+// steps and of the input's blocks: a CR LF split by either, a CR that
+// ends the input, page ends in short pages, a form feed among them, and
+// runs dense with such bytes; tabs of 3 blanks and of 17, too many for
+// the fast loop's table.
+TEST(ReferenceJob, ProgramMatchesTheReferenceAroundChunkEdges) {
+    TempDir dir;
+    JobSettings settings;
+    settings.page_length = 10;
+    for (const std::string piece : {"\r\n", "\r", "\n", "\f", "(", "\t", "\r\r\n", "\xE9",
+                                    "\n\n\n\n\n\f\n\n\n\n\n\n\n\n\n\n\n\n",
+                                    "()\\\x01\xE9\t\r\n()\\\x7F\x80\r()\\\t\t()\\\r\n\r\n"}) {
+        std::string input;
+        for (std::size_t run = 0; run < 150; ++run) input += std::string(run, 'x') + piece;
+        for (const std::size_t tab : {3u, 17u}) {
+            settings.tab_fill = std::string(tab, ' ');
+            for (const std::size_t block : {63u, 64u, 65u, 127u, 128u, 129u, 4096u}) {
+                SCOPED_TRACE(escape_bytes(piece) + " in blocks of " + std::to_string(block) +
+                             ", tabs of " + std::to_string(tab));
+                expect_reference_job(dir, "%!PS\n", input, settings, block);
+                if (HasFailure()) return;
+            }
         }
     }
 }
@@ -127,9 +156,9 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnRandomInput) {
         const std::string input = random_text(rng, rng() % 5000);
         const JobSettings settings = random_settings(rng);
         const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 1100)(rng);
-        ASSERT_BYTES_EQ(reference_job(prolog, input, settings),
-                        program_job(dir, prolog, input, settings, block))
-            << "round " << round << ", block size " << block;
+        SCOPED_TRACE("round " + std::to_string(round));
+        expect_reference_job(dir, prolog, input, settings, block);
+        if (HasFailure()) return;
     }
 }
 
@@ -140,9 +169,9 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnOverlongLines) {
         std::string input(length, 'x');
         for (int i = 0; i < 40; ++i) input[rng() % length] = "(\t\\)"[rng() % 4];
         const JobSettings settings = random_settings(rng);
-        ASSERT_BYTES_EQ(reference_job("%!PS\n", input, settings),
-                        program_job(dir, "%!PS\n", input, settings, 4096))
-            << "line of " << length;
+        SCOPED_TRACE("line of " + std::to_string(length));
+        expect_reference_job(dir, "%!PS\n", input, settings, 4096);
+        if (HasFailure()) return;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "job/text_mode_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -69,6 +70,36 @@ TEST(TextModeWriter, OpenCreatesButDoesNotCutUntilAsked) {
     ASSERT_TRUE(writer.open(dir.file("new").c_str()));
     EXPECT_TRUE(file_exists(dir.file("new")));
     EXPECT_TRUE(writer.close());
+}
+
+// A cut makes ext4 write the whole new content out at the close, so an
+// empty file is left as it is: its modification time stays.
+TEST(TextModeWriter, EmptyFileIsNotCutAgain) {
+    TempDir dir;
+    write_file(dir.file("empty"), "");
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, dir.file("empty").c_str(), long_ago, 0));
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("empty").c_str()) && writer.truncate());
+    EXPECT_TRUE(writer.close());
+    struct stat st {};
+    ASSERT_EQ(0, stat(dir.file("empty").c_str(), &st));
+    EXPECT_EQ(1000000000, st.st_mtim.tv_sec);
+}
+
+// A regular file takes the bigger blocks, a device the smaller ones.
+TEST(TextModeWriter, BlockSizeFollowsWhatWasOpened) {
+    TempDir dir;
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("out").c_str()));
+    const std::string text(kFileBlockSize + 1, 'q');
+    writer.write_plain(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    struct stat st {};
+    ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
+    EXPECT_EQ(static_cast<off_t>(kFileBlockSize), st.st_size);
+    ASSERT_TRUE(writer.close());
+    ASSERT_TRUE(writer.open("/dev/null"));
+    EXPECT_EQ(writer.cursor() + kBlockSize, writer.block_end());
 }
 
 TEST(TextModeWriter, OpenFailsForMissingFolderAndFolder) {
