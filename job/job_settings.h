@@ -12,4 +12,6 @@ struct JobSettings {
     std::int16_t page_length = 63;  // lines per page, 10 to 128
     bool landscape = false;
     bool compressed = false;
+    bool utf8 = false;                // the text is UTF-8 (/U)
+    std::int16_t tab_stop_width = 0;  // /T: tabs reach the next multiple; 0: tab_fill
 };

@@ -1,9 +1,13 @@
 #include "job/job_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
+
+#include "job/code_page_1252.h"
+#include "job/tab_stops.h"
 
 namespace {
 
@@ -22,6 +26,8 @@ constexpr unsigned char kEndOfJob = 0x04;
 constexpr std::string_view kNextLine = ")show\nCRLF\n(";
 constexpr std::string_view kNextPage = ")show\nFF \n(";
 constexpr std::string_view kNextString = ")show\n(";
+constexpr std::string_view kBlanks = "                ";
+constexpr char32_t kByteOrderMark = 0xFEFF;
 
 // A byte that goes into a string as it is: 0x20 to 0x7F, less the three
 // that are escaped.
@@ -55,8 +61,10 @@ std::size_t printable_prefix(Bytes16 bytes) {
 
 // The table of short texts: a printable byte itself, a backslash and an
 // escaped byte, "*" for the other bytes, and `tab_fill` for a tab when it
-// fits. Line end and form feed, and a tab too long, stay empty.
-std::array<JobWriter::ShortText, 256> JobWriter::make_short_texts(std::string_view tab_fill) {
+// fits. Line end and form feed, a tab too long or at tab stops, and with
+// UTF-8 the bytes from 0x80, stay empty.
+std::array<JobWriter::ShortText, 256> JobWriter::make_short_texts(const JobSettings& settings) {
+    const std::string_view tab_fill = settings.tab_fill;
     std::array<ShortText, 256> texts{};
     for (int c = 0; c < 256; ++c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -66,10 +74,10 @@ std::array<JobWriter::ShortText, 256> JobWriter::make_short_texts(std::string_vi
         } else if (is_printable(byte)) {
             text = {{byte}, 1, 1};
         } else if (byte == '\t') {
-            if (tab_fill.size() > sizeof text.bytes) continue;
+            if (settings.tab_stop_width != 0 || tab_fill.size() > sizeof text.bytes) continue;
             tab_fill.copy(reinterpret_cast<char*>(text.bytes), tab_fill.size());
             text.size = text.chars = static_cast<unsigned char>(tab_fill.size());
-        } else if (byte != '\n' && byte != '\f') {
+        } else if (byte != '\n' && byte != '\f' && !(settings.utf8 && byte >= 0x80)) {
             text = {{'*'}, 1, 1};
         }
     }
@@ -77,7 +85,7 @@ std::array<JobWriter::ShortText, 256> JobWriter::make_short_texts(std::string_vi
 }
 
 JobWriter::JobWriter(TextModeWriter& output, const JobSettings& settings)
-    : output_(output), settings_(settings), short_texts_(make_short_texts(settings.tab_fill)) {}
+    : output_(output), settings_(settings), short_texts_(make_short_texts(settings)) {}
 
 JobStatus JobWriter::write_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings) {
@@ -114,8 +122,11 @@ void JobWriter::write_body(TextModeReader& input) {
     line_count_ = 0;
     open_string();
     for (auto text = input.read_span(); !text.empty() && !output_.failed();
-         text = input.read_span())
+         text = input.read_span()) {
         convert_span(text);
+        span_offset_ += text.size();
+    }
+    write_stars(decoder_.interrupt());  // a sequence cut by the end
 }
 
 // The bytes that the fast path leaves: tabs, line ends, form feeds, and
@@ -128,10 +139,8 @@ inline void JobWriter::convert_byte(unsigned char c) {
         case '\n':
             end_line();
             return;
-        case '\t':  // only when longer than a short text
-            add_to_string(settings_.tab_fill.size());
-            output_.write_plain(reinterpret_cast<const unsigned char*>(settings_.tab_fill.data()),
-                                settings_.tab_fill.size());
+        case '\t':  // only at tab stops, or when longer than a short text
+            write_tab();
             return;
         default: {
             const ShortText& text = short_texts_[c];
@@ -143,6 +152,7 @@ inline void JobWriter::convert_byte(unsigned char c) {
 }
 
 inline void JobWriter::end_line() {
+    split_chars_ = 0;
     if (++line_count_ == settings_.page_length)
         next_page();
     else
@@ -151,6 +161,7 @@ inline void JobWriter::end_line() {
 
 inline void JobWriter::next_page() {
     next_string(kNextPage);
+    split_chars_ = 0;
     line_count_ = 0;
 }
 
@@ -169,6 +180,8 @@ inline void JobWriter::next_string(std::string_view between) {
 void JobWriter::convert_span(std::span<const unsigned char> bytes) {
     const unsigned char* at = bytes.data();
     const unsigned char* const end = at + bytes.size();
+    span_begin_ = at;
+    if (decoder_.pending() != 0) at = convert_utf8(at, end);  // a character from the last span
     // The output position and the string length live in locals here: a
     // store into the buffer could alias the members, which the compiler
     // would then reload after every store.
@@ -196,7 +209,10 @@ void JobWriter::convert_span(std::span<const unsigned char> bytes) {
         if (text.size == 0 || chars + text.chars > kMaxStringChars) {
             output_.advance_to(out);
             string_chars_ = chars;
-            convert_byte(c);
+            if (c >= 0x80 && settings_.utf8)
+                at = convert_utf8(at - 1, end);
+            else
+                convert_byte(c);
             out = output_.cursor();
             chars = string_chars_;
             continue;
@@ -228,6 +244,73 @@ void JobWriter::open_string() {
 // A line longer than a PostScript string can hold goes on in a new string
 // on the same printed line: no line end, no page count.
 void JobWriter::add_to_string(std::size_t chars) {
-    if (string_chars_ + chars > kMaxStringChars) next_string(kNextString);
+    if (string_chars_ + chars > kMaxStringChars) {
+        split_chars_ += string_chars_;
+        next_string(kNextString);
+    }
     string_chars_ += chars;
+}
+
+// `tab_fill`, or with tab stops the blanks that reach the next one. The
+// blanks of one tab stay together in one string.
+void JobWriter::write_tab() {
+    const std::size_t width =
+        settings_.tab_stop_width != 0
+            ? blanks_to_tab_stop(split_chars_ + string_chars_,
+                                 static_cast<std::size_t>(settings_.tab_stop_width))
+            : settings_.tab_fill.size();
+    add_to_string(width);
+    if (settings_.tab_stop_width == 0) {
+        output_.write_plain(reinterpret_cast<const unsigned char*>(settings_.tab_fill.data()),
+                            width);
+        return;
+    }
+    for (std::size_t left = width; left > 0;) {
+        const std::size_t n = std::min(left, kBlanks.size());
+        output_.write_plain(reinterpret_cast<const unsigned char*>(kBlanks.data()), n);
+        left -= n;
+    }
+}
+
+// A run of bytes from 0x80 on, from `at` up to the next ASCII byte, which
+// ends a sequence left open. A sequence still open at `end` goes on in the
+// next span. Returns where the run ends.
+const unsigned char* JobWriter::convert_utf8(const unsigned char* at, const unsigned char* end) {
+    for (; at != end && *at >= 0x80; ++at) {
+        const Utf8Step step = decoder_.feed(*at);
+        write_stars(step.stars);
+        if (step.code_point == Utf8Step::kNone) continue;
+        // A byte-order mark is three bytes long: the text begins with it
+        // when this is the text's third byte.
+        const bool at_text_start = span_offset_ + static_cast<std::size_t>(at - span_begin_) == 2;
+        write_character(step.code_point, at_text_start);
+    }
+    if (at != end) write_stars(decoder_.interrupt());
+    return at;
+}
+
+// A character of code page 1252 from 0x80 goes in as an octal escape, so
+// that the job stays 7-bit; one outside the code page prints as its plain
+// look-alike, or else as "*".
+void JobWriter::write_character(char32_t code_point, bool at_text_start) {
+    if (code_point == kByteOrderMark && at_text_start) return;
+    const unsigned char byte = code_page_1252_byte(code_point);
+    add_to_string(1);
+    if (byte == 0) {
+        output_.write_plain(reinterpret_cast<const unsigned char*>("*"), 1);
+    } else if (byte < 0x80) {
+        output_.write_plain(&byte, 1);
+    } else {
+        const unsigned char escape[4] = {'\\', static_cast<unsigned char>('0' + (byte >> 6)),
+                                         static_cast<unsigned char>('0' + (byte >> 3 & 7)),
+                                         static_cast<unsigned char>('0' + (byte & 7))};
+        output_.write_plain(escape, sizeof escape);
+    }
+}
+
+void JobWriter::write_stars(std::size_t count) {
+    for (; count > 0; --count) {
+        add_to_string(1);
+        output_.write_plain(reinterpret_cast<const unsigned char*>("*"), 1);
+    }
 }

@@ -9,6 +9,7 @@
 #include "job/job_settings.h"
 #include "job/text_mode_reader.h"
 #include "job/text_mode_writer.h"
+#include "job/utf8_decoder.h"
 
 // How a job ended: written, or the stream that failed first.
 enum class JobStatus { written, prolog_read_failed, input_read_failed, output_write_failed };
@@ -33,7 +34,7 @@ class JobWriter {
         unsigned char size;
         unsigned char chars;
     };
-    static std::array<ShortText, 256> make_short_texts(std::string_view tab_fill);
+    static std::array<ShortText, 256> make_short_texts(const JobSettings& settings);
 
     JobWriter(TextModeWriter& output, const JobSettings& settings);
 
@@ -50,10 +51,24 @@ class JobWriter {
     void close_string();
     void open_string();
     void add_to_string(std::size_t chars);
+    void write_tab();
+
+    // UTF-8 text (/U): runs of bytes 0x80 to 0xFF through the decoder.
+    const unsigned char* convert_utf8(const unsigned char* at, const unsigned char* end);
+    void write_character(char32_t code_point, bool at_text_start);
+    void write_stars(std::size_t count);
 
     TextModeWriter& output_;
     const JobSettings& settings_;
     std::int16_t line_count_ = 0;
     std::size_t string_chars_ = 0;
+    // Characters of the line in the strings before this one: a line split
+    // at the string limit goes on in the same column.
+    std::size_t split_chars_ = 0;
+    Utf8Decoder decoder_;
+    // Where the span being converted begins, and how many bytes of the
+    // text came before it: a byte-order mark prints only inside the text.
+    const unsigned char* span_begin_ = nullptr;
+    std::size_t span_offset_ = 0;
     std::array<ShortText, 256> short_texts_;
 };
