@@ -29,6 +29,32 @@ constexpr std::string_view kNextString = ")show\n(";
 constexpr std::string_view kBlanks = "                ";
 constexpr char32_t kByteOrderMark = 0xFEFF;
 
+// How a byte of code page 1252 goes into a string with UTF-8 text: from
+// 0x80 as an octal escape ("\\351"), so that the job stays 7-bit; 0, a
+// character that the code page lacks, as "*".
+struct CharacterText {
+    char bytes[4];
+    unsigned char size;
+};
+
+constexpr std::array<CharacterText, 256> make_character_texts() {
+    std::array<CharacterText, 256> texts{};
+    for (int byte = 0; byte < 256; ++byte) {
+        CharacterText& text = texts[static_cast<std::size_t>(byte)];
+        if (byte == 0) {
+            text = {{'*'}, 1};
+        } else if (byte < 0x80) {
+            text = {{static_cast<char>(byte)}, 1};
+        } else {
+            text = {{'\\', static_cast<char>('0' + (byte >> 6)),
+                     static_cast<char>('0' + (byte >> 3 & 7)), static_cast<char>('0' + (byte & 7))},
+                    4};
+        }
+    }
+    return texts;
+}
+constexpr auto kCharacterTexts = make_character_texts();
+
 // A byte that goes into a string as it is: 0x20 to 0x7F, less the three
 // that are escaped.
 constexpr bool is_printable(unsigned char c) {
@@ -181,13 +207,14 @@ void JobWriter::convert_span(std::span<const unsigned char> bytes) {
     const unsigned char* at = bytes.data();
     const unsigned char* const end = at + bytes.size();
     span_begin_ = at;
-    if (decoder_.pending() != 0) at = convert_utf8(at, end);  // a character from the last span
     // The output position and the string length live in locals here: a
     // store into the buffer could alias the members, which the compiler
     // would then reload after every store.
     unsigned char* out = output_.cursor();
     unsigned char* const block_end = output_.block_end();
     std::size_t chars = string_chars_;
+    // A character begun in the last span.
+    if (decoder_.pending() != 0) at = convert_utf8(at, end, out, chars);
     while (at != end) {
         if (out >= block_end) {
             output_.advance_to(out);
@@ -206,13 +233,14 @@ void JobWriter::convert_span(std::span<const unsigned char> bytes) {
         }
         const unsigned char c = *at++;
         const ShortText& text = short_texts_[c];
+        if (text.size == 0 && c >= 0x80) {  // only with UTF-8
+            at = convert_utf8(at - 1, end, out, chars);
+            continue;
+        }
         if (text.size == 0 || chars + text.chars > kMaxStringChars) {
             output_.advance_to(out);
             string_chars_ = chars;
-            if (c >= 0x80 && settings_.utf8)
-                at = convert_utf8(at - 1, end);
-            else
-                convert_byte(c);
+            convert_byte(c);
             out = output_.cursor();
             chars = string_chars_;
             continue;
@@ -272,40 +300,84 @@ void JobWriter::write_tab() {
     }
 }
 
-// A run of bytes from 0x80 on, from `at` up to the next ASCII byte, which
-// ends a sequence left open. A sequence still open at `end` goes on in the
-// next span. Returns where the run ends.
-const unsigned char* JobWriter::convert_utf8(const unsigned char* at, const unsigned char* end) {
-    for (; at != end && *at >= 0x80; ++at) {
-        const Utf8Step step = decoder_.feed(*at);
-        write_stars(step.stars);
-        if (step.code_point == Utf8Step::kNone) continue;
-        // A byte-order mark is three bytes long: the text begins with it
-        // when this is the text's third byte.
-        const bool at_text_start = span_offset_ + static_cast<std::size_t>(at - span_begin_) == 2;
-        write_character(step.code_point, at_text_start);
+// UTF-8 text from `at`, a byte from 0x80 or the rest of a character
+// begun in the last span, up to the next byte that needs more than this:
+// ASCII that prints as it is goes on sixteen bytes at a time as in
+// convert_span, any other ASCII byte ends a sequence left open and the
+// run. `out` and `chars` are the caller's output position and string
+// length. A whole well-formed sequence goes straight in; the bytes of a bad
+// one, or of one that the end of the span cuts, go through the decoder one
+// by one, and a sequence still open at `end` goes on in the next span.
+// Returns where the run ends.
+const unsigned char* JobWriter::convert_utf8(const unsigned char* at, const unsigned char* end,
+                                             unsigned char*& out, std::size_t& chars) {
+    unsigned char* const block_end = output_.block_end();
+    char32_t code_point = 0;
+    while (at != end) {
+        if (out >= block_end) {
+            output_.advance_to(out);
+            out = output_.cursor();
+        }
+        if (*at < 0x80) {
+            if (decoder_.pending() != 0) {
+                output_.advance_to(out);
+                string_chars_ = chars;
+                write_stars(decoder_.interrupt());
+                out = output_.cursor();
+                chars = string_chars_;
+            }
+            if (end - at < 16 || chars + 16 > kMaxStringChars) break;
+            Bytes16 piece;
+            std::memcpy(&piece, at, sizeof piece);
+            const std::size_t printable = printable_prefix(piece);
+            std::memcpy(out, &piece, sizeof piece);
+            out += printable;
+            chars += printable;
+            at += printable;
+            if (printable == 0 || *at < 0x80) break;
+            continue;
+        }
+        const std::size_t length =
+            decoder_.pending() == 0 && chars < kMaxStringChars && end - at >= 4
+                ? whole_utf8_sequence(at, code_point)
+                : 0;
+        if (length == 0) {
+            output_.advance_to(out);
+            string_chars_ = chars;
+            feed_utf8(*at, span_offset_ + static_cast<std::size_t>(at - span_begin_));
+            out = output_.cursor();
+            chars = string_chars_;
+            ++at;
+            continue;
+        }
+        at += length;
+        if (code_point == kByteOrderMark &&
+            span_offset_ + static_cast<std::size_t>(at - span_begin_) == 3)
+            continue;  // the text begins with it
+        const CharacterText& text = kCharacterTexts[code_page_1252_byte(code_point)];
+        std::memcpy(out, text.bytes, 4);
+        out += text.size;
+        ++chars;
     }
-    if (at != end) write_stars(decoder_.interrupt());
     return at;
 }
 
-// A character of code page 1252 from 0x80 goes in as an octal escape, so
-// that the job stays 7-bit; one outside the code page prints as its plain
-// look-alike, or else as "*".
-void JobWriter::write_character(char32_t code_point, bool at_text_start) {
-    if (code_point == kByteOrderMark && at_text_start) return;
-    const unsigned char byte = code_page_1252_byte(code_point);
+// One byte through the decoder; `offset` is its place in the text.
+void JobWriter::feed_utf8(unsigned char byte, std::size_t offset) {
+    const Utf8Step step = decoder_.feed(byte);
+    write_stars(step.stars);
+    if (step.code_point == Utf8Step::kNone) return;
+    // A byte-order mark is three bytes long: the text begins with it when
+    // this is the text's third byte.
+    if (step.code_point == kByteOrderMark && offset == 2) return;
+    write_character(step.code_point);
+}
+
+// A character of code page 1252, its plain look-alike, or else "*".
+void JobWriter::write_character(char32_t code_point) {
+    const CharacterText& text = kCharacterTexts[code_page_1252_byte(code_point)];
     add_to_string(1);
-    if (byte == 0) {
-        output_.write_plain(reinterpret_cast<const unsigned char*>("*"), 1);
-    } else if (byte < 0x80) {
-        output_.write_plain(&byte, 1);
-    } else {
-        const unsigned char escape[4] = {'\\', static_cast<unsigned char>('0' + (byte >> 6)),
-                                         static_cast<unsigned char>('0' + (byte >> 3 & 7)),
-                                         static_cast<unsigned char>('0' + (byte & 7))};
-        output_.write_plain(escape, sizeof escape);
-    }
+    output_.write_plain(reinterpret_cast<const unsigned char*>(text.bytes), text.size);
 }
 
 void JobWriter::write_stars(std::size_t count) {

@@ -54,8 +54,10 @@ class JobWriter {
     void write_tab();
 
     // UTF-8 text (/U): runs of bytes 0x80 to 0xFF through the decoder.
-    const unsigned char* convert_utf8(const unsigned char* at, const unsigned char* end);
-    void write_character(char32_t code_point, bool at_text_start);
+    const unsigned char* convert_utf8(const unsigned char* at, const unsigned char* end,
+                                      unsigned char*& out, std::size_t& chars);
+    void feed_utf8(unsigned char byte, std::size_t offset);
+    void write_character(char32_t code_point);
     void write_stars(std::size_t count);
 
     TextModeWriter& output_;

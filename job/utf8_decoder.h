@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // What one byte of UTF-8 completes: first `stars` bytes that turned out
@@ -38,3 +39,30 @@ class Utf8Decoder {
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
 };
+
+// The well-formed sequence that begins at `at`: its length, with its
+// character in `code_point`; 0 when the bytes there are not one. Reads
+// four bytes, whatever the length: the caller keeps them readable and
+// feeds the decoder near the end of its bytes. Mixed text takes both
+// lengths at random, so the lengths are told apart without jumps.
+inline std::size_t whole_utf8_sequence(const unsigned char* at, char32_t& code_point) {
+    const std::uint32_t lead = at[0];
+    const std::uint32_t b1 = at[1];
+    const std::uint32_t b2 = at[2];
+    const std::uint32_t b3 = at[3];
+    const bool tail1 = (b1 & 0xC0u) == 0x80u;
+    const bool tail2 = (b2 & 0xC0u) == 0x80u;
+    const bool tail3 = (b3 & 0xC0u) == 0x80u;
+    const std::uint32_t cp2 = (lead & 0x1Fu) << 6 | (b1 & 0x3Fu);
+    const std::uint32_t cp3 = (lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+    const std::uint32_t cp4 =
+        (lead & 0x07u) << 18 | (b1 & 0x3Fu) << 12 | (b2 & 0x3Fu) << 6 | (b3 & 0x3Fu);
+    // Overlong forms, surrogates and code points past U+10FFFF are out.
+    const bool ok2 = lead >= 0xC2 && lead <= 0xDF && tail1;
+    const bool ok3 =
+        (lead & 0xF0u) == 0xE0u && tail1 && tail2 && cp3 >= 0x800 && (cp3 < 0xD800 || cp3 > 0xDFFF);
+    const bool ok4 = lead >= 0xF0 && lead <= 0xF4 && tail1 && tail2 && tail3 && cp4 >= 0x10000 &&
+                     cp4 <= 0x10FFFF;
+    code_point = ok2 ? cp2 : ok3 ? cp3 : cp4;
+    return ok2 ? 2 : ok3 ? 3 : ok4 ? 4 : 0;
+}
