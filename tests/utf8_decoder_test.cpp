@@ -110,4 +110,41 @@ TEST(Utf8Decoder, EveryCodePointRoundTrips) {
     }
 }
 
+// The decoder's reading of four bytes from its start: the length and
+// character of the sequence they begin, or 0 when it is not well-formed.
+std::size_t first_sequence(const unsigned char (&bytes)[4], char32_t& code_point) {
+    Utf8Decoder decoder;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (bytes[i] < 0x80) return 0;  // ends the sequence: ill-formed
+        const Utf8Step step = decoder.feed(bytes[i]);
+        if (step.stars != 0) return 0;
+        if (step.code_point != Utf8Step::kNone) {
+            code_point = step.code_point;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// The whole-sequence reader agrees with the decoder on every lead byte and
+// every pair after it, with a fourth byte that is ASCII or a continuation.
+TEST(Utf8Decoder, WholeSequencesAgreeWithTheDecoder) {
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned b1 = 0; b1 <= 0xFF; ++b1)
+            for (unsigned b2 = 0; b2 <= 0xFF; ++b2)
+                for (const unsigned b3 : {0x7Fu, 0xBFu}) {
+                    const unsigned char bytes[4] = {
+                        static_cast<unsigned char>(lead), static_cast<unsigned char>(b1),
+                        static_cast<unsigned char>(b2), static_cast<unsigned char>(b3)};
+                    char32_t expected = 0;
+                    char32_t actual = 0;
+                    const std::size_t length = first_sequence(bytes, expected);
+                    ASSERT_EQ(length, whole_utf8_sequence(bytes, actual))
+                        << std::hex << lead << " " << b1 << " " << b2 << " " << b3;
+                    if (length != 0) {
+                        ASSERT_EQ(static_cast<unsigned>(expected), static_cast<unsigned>(actual));
+                    }
+                }
+}
+
 }  // namespace
