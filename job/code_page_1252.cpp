@@ -30,7 +30,7 @@ constexpr std::array<unsigned char, kTableSize> make_table() {
     for (std::size_t cp = 0x20; cp < 0x7F; ++cp) table[cp] = static_cast<unsigned char>(cp);
     for (std::size_t cp = 0xA0; cp <= 0xFF; ++cp) table[cp] = static_cast<unsigned char>(cp);
     for (const Extra& extra : kExtras) table[extra.code_point] = extra.byte;
-    for (const char32_t hyphen : {0x2010, 0x2011, 0x2012, 0x2212}) table[hyphen] = '-';
+    for (const char32_t hyphen : {U'\u2010', U'\u2011', U'\u2012', U'\u2212'}) table[hyphen] = '-';
     for (std::size_t space = 0x2000; space <= 0x200A; ++space) table[space] = ' ';
     table[0x202F] = ' ';
     return table;

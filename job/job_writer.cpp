@@ -334,7 +334,7 @@ const unsigned char* JobWriter::convert_utf8(const unsigned char* at, const unsi
             out += printable;
             chars += printable;
             at += printable;
-            if (printable == 0 || *at < 0x80) break;
+            if (printable == 0 || at == end || *at < 0x80) break;
             continue;
         }
         const std::size_t length =

@@ -62,13 +62,13 @@ TEST(CodePage1252, EveryCodePointAgreesWithTheCLibrary) {
 }
 
 TEST(CodePage1252, LookAlikes) {
-    for (const char32_t hyphen : {0x2010, 0x2011, 0x2012, 0x2212})
+    for (const char32_t hyphen : {U'\u2010', U'\u2011', U'\u2012', U'\u2212'})
         EXPECT_EQ('-', code_page_1252_byte(hyphen)) << std::hex << static_cast<unsigned>(hyphen);
     for (char32_t space = 0x2000; space <= 0x200A; ++space)
         EXPECT_EQ(' ', code_page_1252_byte(space)) << std::hex << static_cast<unsigned>(space);
     EXPECT_EQ(' ', code_page_1252_byte(0x202F));
     // Neighbours that are not look-alikes.
-    for (const char32_t other : {0x1FFF, 0x200B, 0x2015, 0x202E, 0x2211, 0x2213})
+    for (const char32_t other : {U'\u1FFF', U'\u200B', U'\u2015', U'\u202E', U'\u2211', U'\u2213'})
         EXPECT_EQ(0, code_page_1252_byte(other)) << std::hex << static_cast<unsigned>(other);
 }
 
