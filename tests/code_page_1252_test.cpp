@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -18,7 +19,8 @@ class LibraryTable {
     LibraryTable(const LibraryTable&) = delete;
     LibraryTable& operator=(const LibraryTable&) = delete;
 
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // iconv_open gives (iconv_t)-1 when it has no such table.
+    bool valid() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
     unsigned char byte_of(char32_t code_point) {
         char in[4] = {static_cast<char>(code_point & 0xFF),
                       static_cast<char>(code_point >> 8 & 0xFF),
