@@ -165,11 +165,12 @@ std::string random_utf8(std::mt19937& rng, std::size_t size) {
                                           "\xED\xA0\x80",
                                           "\xF4\x90\x80\x80",
                                           "\xFF"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
     std::string text = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
     // `size` counts the pieces; a long run is extra.
     for (std::size_t pieces = 0; pieces < size;) {
         if (rng() % 500 == 0) text += std::string(65530 + rng() % 10, 'x');
-        const std::string& piece = kPieces[rng() % std::size(kPieces)];
+        const std::string& piece = kPieces[pick(rng)];
         text += piece;
         pieces += piece.size();
     }
