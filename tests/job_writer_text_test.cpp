@@ -165,6 +165,22 @@ TEST(TextAtTheStringLimit, TabStopsKeepTheColumnAcrossASplit) {
                             text_settings(true, 8)));
 }
 
+// Characters and a tab at every place of the body loop's 64-byte pieces,
+// after plain letters and after parentheses, which make a piece dense.
+TEST(TextAcrossPieces, CharactersAndTabStopsAtEveryPlace) {
+    const JobSettings settings = text_settings(true, 8);
+    for (const char fill : {'a', '('}) {
+        const std::string printed_fill = fill == '(' ? "\\(" : "a";
+        for (std::size_t before = 0; before < 140; ++before) {
+            const std::string input = std::string(before, fill) + "\xC3\xA9\xE2\x82\xAC\t|\xD0\x96";
+            std::string body = "(";
+            for (std::size_t i = 0; i < before; ++i) body += printed_fill;
+            body += "\\351\\200" + blanks(8 - (before + 2) % 8) + "|*" + kEnd;
+            EXPECT_BYTES_EQ(body, body_of(input, settings)) << before << " of " << fill;
+        }
+    }
+}
+
 // A sequence cut by the end of a 64 KiB block of the input goes on in the
 // next block: one character, at every place it can be cut.
 TEST(TextAcrossInputBlocks, SequenceCutAtABlockBoundary) {
