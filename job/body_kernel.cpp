@@ -237,17 +237,17 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length,
     for (std::size_t c = 0; c < tables.texts.size(); ++c) {
         ByteText& text = tables.texts[c];
         const auto byte = static_cast<char>(c);
-        if ((utf8 && c >= 0x80) || (byte == '\t' && tab_stop_width != 0)) {
+        const bool exact_tab =
+            byte == '\t' && (tab_stop_width != 0 || tab_fill.size() > ByteText::kSizeAt);
+        if ((utf8 && c >= 0x80) || exact_tab) {
             text = text_of("", kKeepAll, ByteText::kExact);
         } else if (byte == '\\' || byte == '(' || byte == ')') {
             text = text_of(std::string{'\\', byte}, kKeepAll, 1);
         } else if (c >= 0x20 && c <= 0x7F) {
             text = text_of(std::string(1, byte), kKeepAll, 1);
-        } else if (byte == '\t' && tab_fill.size() <= ByteText::kSizeAt) {
+        } else if (byte == '\t') {
             text = text_of(tab_fill, kKeepAll, tab_fill.size());
             if (tab_fill.size() > tables.widest) tables.widest = tab_fill.size();
-        } else if (byte == '\t') {
-            text = text_of("", kKeepAll, ByteText::kExact);
         } else if (byte == '\n') {
             text = text_of(kStoredNextLine, kKeepLines, kLineOne);
         } else if (byte == '\f') {
