@@ -2,8 +2,9 @@
 
 #include <string_view>
 
-// The console texts, byte for byte; "%s" stands for a file name. Each "\n"
-// leaves as CR LF, like every other line the program writes.
+// The console texts, byte for byte; "%s" stands for a file name or, in the
+// unknown option's, the argument. Each "\n" leaves as CR LF, like every
+// other line the program writes.
 namespace messages {
 
 constexpr std::string_view kUsage =
@@ -26,6 +27,11 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kVersion = "vantrel %s\n";
 constexpr std::string_view kUnknownOption = "\nUnknown option %s\n";
+// The refusals of option values; the first lacks its "be", as it always has.
+constexpr std::string_view kBadTab = "\nTab setting must between 3 and 10\n";
+constexpr std::string_view kBadFont = "\nFont number must be between 1 and 3\n";
+constexpr std::string_view kBadPointSize = "\nPoint size must be between 1.00 and 99.99\n";
+constexpr std::string_view kBadPageLength = "\nPage length must be between 10 and 128\n";
 constexpr std::string_view kCannotOpenInput = "\nCannot open %s for input.\n";
 constexpr std::string_view kCannotOpenOutput = "\nCannot open %s for output.\n";
 constexpr std::string_view kOutputIsInput =

@@ -131,6 +131,29 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
     return report(console, status, closed, files);
 }
 
+// Prints why the options refuse the run.
+void say_refusal(Console& console, const OptionsResult& options) {
+    switch (options.refusal) {
+        case Refusal::none:
+            break;
+        case Refusal::tab:
+            console.say(messages::kBadTab);
+            break;
+        case Refusal::font:
+            console.say(messages::kBadFont);
+            break;
+        case Refusal::point_size:
+            console.say(messages::kBadPointSize);
+            break;
+        case Refusal::page_length:
+            console.say(messages::kBadPageLength);
+            break;
+        case Refusal::unknown_option:
+            console.say(messages::kUnknownOption, options.unknown_option);
+            break;
+    }
+}
+
 // "--help", "-h" and "--version" alone; true when `arg` was one of them.
 bool answer_query(std::string_view arg) {
     Console console(STDOUT_FILENO);
@@ -167,12 +190,8 @@ int run_sequence(ArgumentList args) {
         return kFailure;
     }
     const OptionsResult options = read_options(args);
-    if (options.unknown_option != nullptr) {
-        console.say(messages::kUnknownOption, options.unknown_option);
-        return kFailure;
-    }
-    if (!options.accepted) {
-        console.say(options.refusal);
+    if (options.refusal != Refusal::none) {
+        say_refusal(console, options);
         return kFailure;
     }
     const JobFiles files{args[1], args[2], prolog_path_for(program_path(args[0]))};

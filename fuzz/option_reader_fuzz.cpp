@@ -1,7 +1,7 @@
 // Fuzzes the option reader with arbitrary argument lists: it must either
 // refuse the run for an argument after the file names that is no option,
-// or with one of its four messages for an option that is there, or give
-// settings inside their ranges.
+// or for the bad value of one of the four value options that is there, or
+// give settings inside their ranges.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -19,16 +19,17 @@ namespace {
 constexpr std::size_t kMaxArguments = 12;
 constexpr std::size_t kMaxArgumentLength = 64;
 
-struct Refusal {
+// The value refusals and the letter of the option each one is for.
+struct ValueRefusal {
     char letter;  // cppcheck-suppress unusedStructMember ; read through find_if's result
-    std::string_view message;
+    Refusal refusal;
 };
 
-constexpr Refusal kRefusals[] = {
-    {'T', "\nTab setting must between 3 and 10\n"},
-    {'F', "\nFont number must be between 1 and 3\n"},
-    {'P', "\nPoint size must be between 1.00 and 99.99\n"},
-    {'L', "\nPage length must be between 10 and 128\n"},
+constexpr ValueRefusal kValueRefusals[] = {
+    {'T', Refusal::tab},
+    {'F', Refusal::font},
+    {'P', Refusal::point_size},
+    {'L', Refusal::page_length},
 };
 
 void check(bool ok, const char* what) {
@@ -73,22 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& arg : args) argv.push_back(arg.c_str());
 
     const OptionsResult result = read_options(ArgumentList(argv));
-    if (result.unknown_option != nullptr) {
-        check(!result.accepted && result.refusal.empty(), "unknown option with a message");
+    check((result.refusal == Refusal::unknown_option) == (result.unknown_option != nullptr),
+          "an unknown option without its argument, or an argument with another refusal");
+    if (result.refusal == Refusal::unknown_option) {
         const auto at = std::find(argv.begin(), argv.end(), result.unknown_option);
         check(at != argv.end() && at - argv.begin() >= static_cast<long>(kFirstOption),
               "unknown option that is no argument after the file names");
         return 0;
     }
-    if (result.accepted) {
-        check(result.refusal.empty(), "accepted with a message");
+    if (result.refusal == Refusal::none) {
         check_settings(result.settings);
         return 0;
     }
     const auto* refusal =
-        std::find_if(std::begin(kRefusals), std::end(kRefusals),
-                     [&](const Refusal& r) { return r.message == result.refusal; });
-    check(refusal != std::end(kRefusals), "refused with an unknown message");
+        std::find_if(std::begin(kValueRefusals), std::end(kValueRefusals),
+                     [&](const ValueRefusal& r) { return r.refusal == result.refusal; });
+    check(refusal != std::end(kValueRefusals), "refused for no known reason");
     check(has_value_option(refusal->letter, args), "refused an option that is not there");
     return 0;
 }

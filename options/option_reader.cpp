@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kBadTab = "\nTab setting must between 3 and 10\n";
-constexpr std::string_view kBadFont = "\nFont number must be between 1 and 3\n";
-constexpr std::string_view kBadPointSize = "\nPoint size must be between 1.00 and 99.99\n";
-constexpr std::string_view kBadPageLength = "\nPage length must be between 10 and 128\n";
-
 constexpr std::string_view kTenBlanks = "          ";
 constexpr std::int16_t kDefaultTab = 3;
 constexpr std::int16_t kDefaultFont = 1;
@@ -58,16 +53,14 @@ bool in_range(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
-OptionsResult refused(std::string_view message) {
+OptionsResult refused(Refusal refusal) {
     OptionsResult result;
-    result.accepted = false;
-    result.refusal = message;
+    result.refusal = refusal;
     return result;
 }
 
 OptionsResult unknown(const char* option) {
-    OptionsResult result;
-    result.accepted = false;
+    OptionsResult result = refused(Refusal::unknown_option);
     result.unknown_option = option;
     return result;
 }
@@ -141,10 +134,10 @@ OptionsResult read_options(ArgumentList command_line) {
         if (!is_known_option(arg)) return unknown(arg);
     OptionsResult result;
     JobSettings& settings = result.settings;
-    if (!read_tab(args, settings)) return refused(kBadTab);
-    if (!read_font(args, settings)) return refused(kBadFont);
-    if (!read_size(args, settings)) return refused(kBadPointSize);
-    if (!read_page_length(args, settings)) return refused(kBadPageLength);
+    if (!read_tab(args, settings)) return refused(Refusal::tab);
+    if (!read_font(args, settings)) return refused(Refusal::font);
+    if (!read_size(args, settings)) return refused(Refusal::point_size);
+    if (!read_page_length(args, settings)) return refused(Refusal::page_length);
     settings.landscape = has_switch('L', args);
     settings.compressed = has_switch('C', args);
     settings.utf8 = has_switch('U', args);

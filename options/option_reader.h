@@ -5,12 +5,15 @@
 
 #include "job/job_settings.h"
 
-// The settings of a run, or what refuses its command line: the message of
-// a bad value, or the first argument that is no option at all.
+// What refuses a command line: the option whose value is out of range, or
+// an argument that is no option at all. The words are the caller's.
+enum class Refusal { none, tab, font, point_size, page_length, unknown_option };
+
+// The settings of a run, or why its command line is refused.
 struct OptionsResult {
-    bool accepted = true;
+    Refusal refusal = Refusal::none;
     JobSettings settings;
-    std::string_view refusal;
+    // The argument, as typed, when it is Refusal::unknown_option.
     const char* unknown_option = nullptr;
 };
 

@@ -38,7 +38,7 @@ std::string mixed_text(std::size_t size) {
 class Faults : public testing::Test, public ProgramFolder {
    protected:
     void SetUp() override {
-        use_prolog("%!\r\n");
+        use_prolog(examples::kTinyProlog);
         use_input(examples::kFirstInput);
     }
 
@@ -175,15 +175,14 @@ TEST_F(Faults, HugeSparseInputStreamsThrough) {
 // With descriptors for the input and the output only, the prolog cannot be
 // opened: the output must still hold its earlier job.
 TEST_F(Faults, TooFewDescriptorsForThePrologLeaveTheOutputAlone) {
-    write_file(work("out.ps"), "old job\r\n\x04");
+    const std::string old_job = "old job\r\n\x04";
+    write_file(work("out.ps"), old_job);
     RunOptions limited;
     limited.descriptor_limit = 5;  // 0 to 2, the input and the output
     const Outcome outcome = run({"in.txt", "out.ps"}, limited);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ(
-        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
-        outcome.out);
-    EXPECT_BYTES_EQ("old job\r\n\x04", read_file(work("out.ps")));
+    EXPECT_BYTES_EQ(console_cannot_open_prolog(prolog()), outcome.out);
+    EXPECT_BYTES_EQ(old_job, read_file(work("out.ps")));
     expect_prolog_and_input_kept();
 }
 
@@ -227,7 +226,7 @@ TEST_F(OtherUser, UnreadableInputIsRefused) {
     chmod(work("secret.txt").c_str(), 0);
     const Outcome outcome = run({"secret.txt", "keep.ps"}, as_user_);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nCannot open secret.txt for input.\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_open_input("secret.txt"), outcome.out);
     chmod(work("secret.txt").c_str(), 0600);
     EXPECT_EQ("secret", read_file(work("secret.txt")));
     EXPECT_EQ("precious", read_file(work("keep.ps")));
@@ -242,9 +241,7 @@ TEST_F(OtherUser, UnreadablePrologLeavesTheOutputAlone) {
     const Outcome outcome = run({"in.txt", "keep.ps"}, as_user_);
     chmod(prolog().c_str(), 0644);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ(
-        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n",
-        outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_open_prolog(prolog()), outcome.out);
     EXPECT_EQ("precious", read_file(work("keep.ps")));
     expect_prolog_and_input_kept();
 }
@@ -254,7 +251,7 @@ TEST_F(OtherUser, ReadOnlyOutputIsRefused) {
     chmod(work("locked.ps").c_str(), 0444);
     const Outcome outcome = run({"in.txt", "locked.ps"}, as_user_);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nCannot open locked.ps for output.\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_open_output("locked.ps"), outcome.out);
     EXPECT_EQ("locked", read_file(work("locked.ps")));
     expect_prolog_and_input_kept();
 }
@@ -264,7 +261,7 @@ TEST_F(OtherUser, OutputInAReadOnlyFolderIsRefused) {
     chmod(work("shelf").c_str(), 0555);
     const Outcome outcome = run({"in.txt", "shelf/new.ps"}, as_user_);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nCannot open shelf/new.ps for output.\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_cannot_open_output("shelf/new.ps"), outcome.out);
     EXPECT_FALSE(file_exists(work("shelf/new.ps")));
     expect_prolog_and_input_kept();
 }

@@ -11,9 +11,13 @@
 namespace {
 
 using examples::kDefaultSetup;
-using examples::kFirstBody;
 using examples::kFirstInput;
+using examples::kFirstJob;
 using examples::kOptionsJob;
+using examples::kTinyProlog;
+
+// The body of an empty text: one empty string, the page's end and the job's.
+const std::string kEmptyBody = "()show\r\nFF \r\n\x04";
 
 JobRun run_job(const std::string& prolog_bytes, const std::string& input_bytes,
                const JobSettings& settings = {}, std::size_t block_size = kBlockSize) {
@@ -38,9 +42,9 @@ std::string body_of(const std::string& input) {
 }
 
 TEST(JobWriter, FirstWorkedExample) {
-    const JobRun run = run_job("%!\r\n", kFirstInput);
+    const JobRun run = run_job(kTinyProlog, kFirstInput);
     EXPECT_EQ(JobStatus::written, run.status);
-    EXPECT_BYTES_EQ("%!\r\n" + kDefaultSetup + kFirstBody, run.output);
+    EXPECT_BYTES_EQ(kFirstJob, run.output);
 }
 
 TEST(JobWriter, SecondWorkedExampleFormFeedAndStarredBytes) {
@@ -59,7 +63,7 @@ TEST(JobWriter, PrologIsCopiedInTextModeUpToCtrlZ) {
         "a\r\nb\nc\r\x1A"
         "junk",
         "");
-    EXPECT_BYTES_EQ("a\r\nb\r\nc\r" + kDefaultSetup + "()show\r\nFF \r\n\x04", run.output);
+    EXPECT_BYTES_EQ("a\r\nb\r\nc\r" + kDefaultSetup + kEmptyBody, run.output);
 }
 
 struct BodyCase {
@@ -80,7 +84,7 @@ TEST_P(BodyEdges, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(
     JobWriter, BodyEdges,
-    testing::Values(BodyCase{"EmptyInput", "", "()show\r\nFF \r\n\x04"},
+    testing::Values(BodyCase{"EmptyInput", "", kEmptyBody},
                     BodyCase{"LastLineWithoutLineEnd", "abc", "(abc)show\r\nFF \r\n\x04"},
                     BodyCase{"FinalLineEndGivesEmptyString", "abc\n",
                              "(abc)show\r\nCRLF\r\n()show\r\nFF \r\n\x04"},
@@ -112,7 +116,7 @@ std::string paged_body(int lines, int page_length) {
         body += "(x)show\r\n";
         body += ++count == page_length ? (count = 0, "FF \r\n") : "CRLF\r\n";
     }
-    return body + "()show\r\nFF \r\n\x04";
+    return body + kEmptyBody;
 }
 
 TEST(JobWriter, PageEndsAfterPageLengthLinesAndCountsAgain) {
@@ -144,7 +148,7 @@ TEST(JobWriter, SetupLinesFollowTheSettings) {
     settings.font_number = 2;
     settings.point_size = 9.5f;
     settings.tab_fill = "    ";
-    const JobRun run = run_job("%!\r\n", kFirstInput, settings);
+    const JobRun run = run_job(kTinyProlog, kFirstInput, settings);
     EXPECT_BYTES_EQ(kOptionsJob, run.output);
     settings.font_number = 3;
     settings.point_size = 0.0f;

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/byte_strings.h"
+// Names a refusal in a failure message; found by lookup from Refusal.
+void PrintTo(Refusal refusal, std::ostream* os) {
+    static const char* const kNames[] = {"none",       "tab",         "font",
+                                         "point_size", "page_length", "unknown_option"};
+    *os << kNames[static_cast<int>(refusal)];
+}
 
 namespace {
-
-const std::string kBadTab = "\nTab setting must between 3 and 10\n";
-const std::string kBadFont = "\nFont number must be between 1 and 3\n";
-const std::string kBadPointSize = "\nPoint size must be between 1.00 and 99.99\n";
-const std::string kBadPageLength = "\nPage length must be between 10 and 128\n";
 
 // A command line as the program gets it: its path, two names, the options.
 class CommandLine {
@@ -37,7 +38,7 @@ class CommandLine {
 // What a command line should give: a refusal, or these settings.
 struct OptionCase {
     std::vector<const char*> options = {};
-    std::string refusal = {};
+    Refusal refusal = Refusal::none;
     std::size_t tab = 3;
     int font = 1;
     float point_size = 0.0f;
@@ -51,12 +52,9 @@ struct OptionCase {
 void expect_outcome(const OptionCase& c, const CommandLine& line) {
     SCOPED_TRACE(line.text());
     const OptionsResult result = read_options(line.list());
-    if (!c.refusal.empty()) {
-        EXPECT_FALSE(result.accepted);
-        EXPECT_BYTES_EQ(c.refusal, result.refusal);
-        return;
-    }
-    ASSERT_TRUE(result.accepted) << escape_bytes(result.refusal);
+    ASSERT_EQ(c.refusal, result.refusal);
+    EXPECT_EQ(nullptr, result.unknown_option);
+    if (c.refusal != Refusal::none) return;
     const JobSettings& s = result.settings;
     EXPECT_EQ(std::string(c.tab, ' '), s.tab_fill);
     EXPECT_EQ(c.font, s.font_number);
@@ -103,19 +101,19 @@ TEST(ReadOptions, TabWidth) {
         {.options = {"T= \t+6"}, .tab = 6},
         {.options = {"T=\n6"}},
         {.options = {"T=5", "T=2"}, .tab = 5},
-        {.options = {"T=2", "T=5"}, .refusal = kBadTab},
+        {.options = {"T=2", "T=5"}, .refusal = Refusal::tab},
         {.options = {"T=", "T=2"}},
-        {.options = {"T=2"}, .refusal = kBadTab},
-        {.options = {"T=11"}, .refusal = kBadTab},
-        {.options = {"T=-3"}, .refusal = kBadTab},
-        {.options = {"T=65539"}, .refusal = kBadTab},
-        {.options = {"T=-65533"}, .refusal = kBadTab},
+        {.options = {"T=2"}, .refusal = Refusal::tab},
+        {.options = {"T=11"}, .refusal = Refusal::tab},
+        {.options = {"T=-3"}, .refusal = Refusal::tab},
+        {.options = {"T=65539"}, .refusal = Refusal::tab},
+        {.options = {"T=-65533"}, .refusal = Refusal::tab},
         // With /T the value is also the distance of the stops; 0 or none is 8.
         {.options = {"/T", "T=4"}, .tab = 4, .tab_stop_width = 4},
         {.options = {"t=10", "/t"}, .tab = 10, .tab_stop_width = 10},
         {.options = {"/T", "T=0"}, .tab_stop_width = 8},
         {.options = {"/T", "T="}, .tab_stop_width = 8},
-        {.options = {"/T", "T=2"}, .refusal = kBadTab},
+        {.options = {"/T", "T=2"}, .refusal = Refusal::tab},
     };
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
@@ -127,9 +125,9 @@ TEST(ReadOptions, FontNumber) {
         {.options = {"F=1"}, .font = 1},
         {.options = {"F=0"}, .font = 1},
         {.options = {"F="}, .font = 1},
-        {.options = {"F=4"}, .refusal = kBadFont},
-        {.options = {"F=-1"}, .refusal = kBadFont},
-        {.options = {"F=65537"}, .refusal = kBadFont},
+        {.options = {"F=4"}, .refusal = Refusal::font},
+        {.options = {"F=-1"}, .refusal = Refusal::font},
+        {.options = {"F=65537"}, .refusal = Refusal::font},
     };
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
@@ -154,16 +152,16 @@ TEST(ReadOptions, PointSize) {
         {.options = {"P=nan"}},
         {.options = {"P=0x10"}},
         {.options = {"P=1e-50"}},
-        {.options = {"P=0.99"}, .refusal = kBadPointSize},
-        {.options = {"P=100"}, .refusal = kBadPointSize},
-        {.options = {"P=99.990003"}, .refusal = kBadPointSize},
-        {.options = {"P=99.995"}, .refusal = kBadPointSize},
-        {.options = {"P=.5"}, .refusal = kBadPointSize},
-        {.options = {"P=-5"}, .refusal = kBadPointSize},
-        {.options = {"P=1e-40"}, .refusal = kBadPointSize},
-        {.options = {"P=1e39"}, .refusal = kBadPointSize},
-        {.options = {"P=-1e39"}, .refusal = kBadPointSize},
-        {.options = {"P=1e400"}, .refusal = kBadPointSize},
+        {.options = {"P=0.99"}, .refusal = Refusal::point_size},
+        {.options = {"P=100"}, .refusal = Refusal::point_size},
+        {.options = {"P=99.990003"}, .refusal = Refusal::point_size},
+        {.options = {"P=99.995"}, .refusal = Refusal::point_size},
+        {.options = {"P=.5"}, .refusal = Refusal::point_size},
+        {.options = {"P=-5"}, .refusal = Refusal::point_size},
+        {.options = {"P=1e-40"}, .refusal = Refusal::point_size},
+        {.options = {"P=1e39"}, .refusal = Refusal::point_size},
+        {.options = {"P=-1e39"}, .refusal = Refusal::point_size},
+        {.options = {"P=1e400"}, .refusal = Refusal::point_size},
     };
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
@@ -176,11 +174,11 @@ TEST(ReadOptions, PageLength) {
         {.options = {"L=0", "/L"}, .page_length = 45, .landscape = true},
         {.options = {"L=50", "/L"}, .page_length = 50, .landscape = true},
         {.options = {"/L", "L=128"}, .page_length = 128, .landscape = true},
-        {.options = {"L=9"}, .refusal = kBadPageLength},
-        {.options = {"L=129"}, .refusal = kBadPageLength},
-        {.options = {"L=-50"}, .refusal = kBadPageLength},
-        {.options = {"L=65536"}, .refusal = kBadPageLength},
-        {.options = {"L=65536", "/L"}, .refusal = kBadPageLength},
+        {.options = {"L=9"}, .refusal = Refusal::page_length},
+        {.options = {"L=129"}, .refusal = Refusal::page_length},
+        {.options = {"L=-50"}, .refusal = Refusal::page_length},
+        {.options = {"L=65536"}, .refusal = Refusal::page_length},
+        {.options = {"L=65536", "/L"}, .refusal = Refusal::page_length},
     };
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
@@ -216,9 +214,8 @@ TEST(ReadOptions, RefusesTheFirstArgumentThatIsNoOption) {
         SCOPED_TRACE(std::string("\"") + stray + "\"");
         const OptionsResult result =
             read_options(CommandLine::with_options({"/L", "T=2", stray, "junk"}).list());
-        EXPECT_FALSE(result.accepted);
+        EXPECT_EQ(Refusal::unknown_option, result.refusal);
         EXPECT_STREQ(stray, result.unknown_option);
-        EXPECT_EQ("", result.refusal);
     }
 }
 
@@ -226,8 +223,9 @@ TEST(ReadOptions, RefusesTheFirstArgumentThatIsNoOption) {
 // it stands on the command line.
 TEST(ReadOptions, RefusesWithTheFirstBadOptionInItsOrder) {
     std::vector<const char*> bad = {"L=9", "P=100", "F=9", "T=2"};
-    for (const std::string& message : {kBadTab, kBadFont, kBadPointSize, kBadPageLength}) {
-        expect_outcome({.refusal = message}, CommandLine::with_options(bad));
+    for (const Refusal refusal :
+         {Refusal::tab, Refusal::font, Refusal::point_size, Refusal::page_length}) {
+        expect_outcome({.refusal = refusal}, CommandLine::with_options(bad));
         bad.pop_back();
     }
     expect_outcome({}, CommandLine::with_options(bad));

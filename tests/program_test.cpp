@@ -20,28 +20,14 @@ namespace {
 using examples::kDefaultSetup;
 using examples::kFirstBody;
 using examples::kFirstInput;
+using examples::kFirstJob;
 using examples::kOptionsJob;
-
-const std::string kPrologText = "%!\r\n";
-const std::string kJob = kPrologText + kDefaultSetup + kFirstBody;
-const std::string kUsage =
-    "\r\n\r\nInput and output file name required. E.G.: VANTREL IN.TXT OUT.TXT\r\n\r\n"
-    "Output file can be any output device or file name.\r\n\r\n"
-    "Optional switches (can be used in any order/combination):\r\n"
-    "   /C for compressed print\r\n"
-    "   /L for landscape printing\r\n"
-    "   T=<number between 3 & 10> for tab stop spacing <default is 3>\r\n"
-    "   F=<number between 1 & 3> for font number\r\n"
-    "      1 is Courier, fixed spacing <default font>\r\n"
-    "      2 is Helvetica, proportional spacing\r\n"
-    "      3 is Times, proportional spacing\r\n"
-    "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\r\n"
-    "   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n";
+using examples::kTinyProlog;
 
 class Program : public testing::Test, public ProgramFolder {
    protected:
     void SetUp() override {
-        write_file(prolog(), kPrologText);
+        write_file(prolog(), kTinyProlog);
         write_file(work("in.txt"), kFirstInput);
     }
 };
@@ -51,7 +37,7 @@ TEST_F(Program, WritesTheJobAndSaysWhere) {
     EXPECT_EQ(0, outcome.status);
     EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
     EXPECT_EQ("", outcome.err);
-    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+    EXPECT_BYTES_EQ(kFirstJob, read_file(work("out.ps")));
 }
 
 // `vantrel *.txt` in a folder with three texts: the third name is no
@@ -61,7 +47,7 @@ TEST_F(Program, GlobOfThreeFilesIsRefusedAndTouchesNoFile) {
     write_file(work("c.txt"), "text of c\r\n");
     const Outcome outcome = run({"in.txt", "b.txt", "c.txt"});
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nUnknown option c.txt\r\n", outcome.out);
+    EXPECT_BYTES_EQ(console_unknown_option("c.txt"), outcome.out);
     EXPECT_EQ("", outcome.err);
     EXPECT_BYTES_EQ("text of b\r\n", read_file(work("b.txt")));
     EXPECT_BYTES_EQ("text of c\r\n", read_file(work("c.txt")));
@@ -72,16 +58,16 @@ TEST_F(Program, ShortCommandLinePrintsTheUsage) {
          {std::vector<std::string>{}, {"in.txt"}, {"-v"}, {"--usage"}, {"--HELP"}, {"-"}}) {
         const Outcome outcome = run(args);
         EXPECT_EQ(1, outcome.status);
-        EXPECT_BYTES_EQ(kUsage, outcome.out);
+        EXPECT_BYTES_EQ(console_usage(), outcome.out);
         EXPECT_EQ("", outcome.err);
     }
 }
 
 TEST_F(Program, HelpAndVersionAloneAnswerOnStandardOutput) {
     const std::pair<const char*, std::string> cases[] = {
-        {"--help", kUsage},
-        {"-h", kUsage},
-        {"--version", std::string("vantrel ") + VANTREL_VERSION + "\r\n"},
+        {"--help", console_usage()},
+        {"-h", console_usage()},
+        {"--version", console_version()},
     };
     for (const auto& [arg, answer] : cases) {
         const Outcome outcome = run({arg});
@@ -98,7 +84,7 @@ TEST_F(Program, FileNamesThatLookLikeOptionsAreFiles) {
     const Outcome outcome = run({"F=9", "T=2"});
     EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
     EXPECT_BYTES_EQ(console_written("T=2"), outcome.out);
-    EXPECT_BYTES_EQ(kJob, read_file(work("T=2")));
+    EXPECT_BYTES_EQ(kFirstJob, read_file(work("T=2")));
 }
 
 // The first folder of an absolute path may begin with a switch letter
@@ -119,7 +105,7 @@ TEST_F(Program, AbsolutePathsAreNeverSwitches) {
             SCOPED_TRACE(up);
             const Outcome outcome = run({up + work("in.txt"), up + work("out.ps")});
             EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
-            EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+            EXPECT_BYTES_EQ(kFirstJob, read_file(work("out.ps")));
             ++tried;
             break;
         }
@@ -136,7 +122,7 @@ TEST_F(Program, BackslashInItsNameIsNoSeparator) {
     options.cwd = work("");
     const Outcome outcome = run_program(odd, {"in.txt", "out.ps"}, options);
     EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
-    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+    EXPECT_BYTES_EQ(kFirstJob, read_file(work("out.ps")));
 }
 
 TEST_F(Program, FindsItsPrologThroughASymlinkAndABareName) {
@@ -147,7 +133,7 @@ TEST_F(Program, FindsItsPrologThroughASymlinkAndABareName) {
     options.argv0 = "vantrel";  // as a shell gives it after a PATH search
     const Outcome outcome = run_program(dir().file("path/vantrel"), {"in.txt", "out.ps"}, options);
     EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
-    EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+    EXPECT_BYTES_EQ(kFirstJob, read_file(work("out.ps")));
 }
 
 // A Unix path begins with "/": the program's own path must not read as
@@ -159,7 +145,7 @@ TEST_F(Program, ItsOwnPathIsNotAnOption) {
         options.argv0 = argv0;
         const Outcome outcome = run({"in.txt", "out.ps"}, options);
         EXPECT_EQ(0, outcome.status) << escape_bytes(outcome.out);
-        EXPECT_BYTES_EQ(kJob, read_file(work("out.ps")));
+        EXPECT_BYTES_EQ(kFirstJob, read_file(work("out.ps")));
     }
 }
 
@@ -190,36 +176,28 @@ TEST_P(Refusals, PrintMessageAndLeaveOutputAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Program, Refusals,
     testing::Values(
-        RefusalCase{"MissingInput",
-                    {"missing.txt", "keep.ps"},
-                    "\r\nCannot open missing.txt for input.\r\n"},
         RefusalCase{
-            "SwitchBeforeNames", {"/L", "in.txt", "keep.ps"}, "\r\nUnknown option keep.ps\r\n"},
+            "MissingInput", {"missing.txt", "keep.ps"}, console_cannot_open_input("missing.txt")},
+        RefusalCase{
+            "SwitchBeforeNames", {"/L", "in.txt", "keep.ps"}, console_unknown_option("keep.ps")},
         RefusalCase{"AbsoluteInputUnderASwitchLetter",
                     {"/lx/in.txt", "keep.ps"},
-                    "\r\nCannot open /lx/in.txt for input.\r\n"},
+                    console_cannot_open_input("/lx/in.txt")},
         RefusalCase{"AbsoluteOutputUnderASwitchLetter",
                     {"in.txt", "/cx/out.ps"},
-                    "\r\nCannot open /cx/out.ps for output.\r\n"},
-        RefusalCase{
-            "FolderAsInput", {"folder", "keep.ps"}, "\r\nCannot open folder for input.\r\n"},
-        RefusalCase{
-            "FolderAsOutput", {"in.txt", "folder"}, "\r\nCannot open folder for output.\r\n"},
+                    console_cannot_open_output("/cx/out.ps")},
+        RefusalCase{"FolderAsInput", {"folder", "keep.ps"}, console_cannot_open_input("folder")},
+        RefusalCase{"FolderAsOutput", {"in.txt", "folder"}, console_cannot_open_output("folder")},
         RefusalCase{"MissingFolder",
                     {"in.txt", "no/such/out.ps"},
-                    "\r\nCannot open no/such/out.ps for output.\r\n"},
-        RefusalCase{
-            "OutputIsInput",
-            {"in.txt", "in.txt"},
-            "\r\nCannot open in.txt for output.\r\nOutput must differ from the input file.\r\n"},
+                    console_cannot_open_output("no/such/out.ps")},
+        RefusalCase{"OutputIsInput", {"in.txt", "in.txt"}, console_output_is_input("in.txt")},
         RefusalCase{"OutputIsInputByAnotherPath",
                     {"in.txt", "./../work/in.txt"},
-                    "\r\nCannot open ./../work/in.txt for output.\r\nOutput must differ from the "
-                    "input file.\r\n"},
+                    console_output_is_input("./../work/in.txt")},
         RefusalCase{"OutputIsProlog",
                     {"in.txt", "../bin/POSTSCRI.DLD"},
-                    "\r\nCannot open ../bin/POSTSCRI.DLD for output.\r\nOutput must differ from "
-                    "the DLD file.\r\n"}),
+                    console_output_is_prolog("../bin/POSTSCRI.DLD")}),
     [](const testing::TestParamInfo<RefusalCase>& case_info) { return case_info.param.name; });
 
 struct OptionRefusalCase {
@@ -258,28 +236,20 @@ TEST_P(OptionRefusals, PrintMessageAndOpenNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Program, OptionRefusals,
     testing::Values(
-        OptionRefusalCase{"Tab", {"in.txt", "T=2"}, "\r\nTab setting must between 3 and 10\r\n"},
+        OptionRefusalCase{"Tab", {"in.txt", "T=2"}, console_bad_tab()},
+        OptionRefusalCase{"TabBeyond16Bits", {"in.txt", "t=65539"}, console_bad_tab()},
+        OptionRefusalCase{"Font", {"in.txt", "F=4"}, console_bad_font()},
         OptionRefusalCase{
-            "TabBeyond16Bits", {"in.txt", "t=65539"}, "\r\nTab setting must between 3 and 10\r\n"},
-        OptionRefusalCase{"Font", {"in.txt", "F=4"}, "\r\nFont number must be between 1 and 3\r\n"},
+            "UnixFlagAfterTheNames", {"in.txt", "--help"}, console_unknown_option("--help")},
+        OptionRefusalCase{"UnknownSwitch", {"in.txt", "/X"}, console_unknown_option("/X")},
+        OptionRefusalCase{"StrayWord", {"in.txt", "/C", "junk"}, console_unknown_option("junk")},
         OptionRefusalCase{
-            "UnixFlagAfterTheNames", {"in.txt", "--help"}, "\r\nUnknown option --help\r\n"},
-        OptionRefusalCase{"UnknownSwitch", {"in.txt", "/X"}, "\r\nUnknown option /X\r\n"},
-        OptionRefusalCase{"StrayWord", {"in.txt", "/C", "junk"}, "\r\nUnknown option junk\r\n"},
+            "UnknownAheadOfABadValue", {"in.txt", "T=2", "x", "y"}, console_unknown_option("x")},
+        OptionRefusalCase{"PointSize", {"in.txt", "P=99.995"}, console_bad_point_size()},
+        OptionRefusalCase{"PointSizeBeyondAFloat", {"in.txt", "P=1e39"}, console_bad_point_size()},
+        OptionRefusalCase{"PageLength", {"in.txt", "/L", "L=9"}, console_bad_page_length()},
         OptionRefusalCase{
-            "UnknownAheadOfABadValue", {"in.txt", "T=2", "x", "y"}, "\r\nUnknown option x\r\n"},
-        OptionRefusalCase{"PointSize",
-                          {"in.txt", "P=99.995"},
-                          "\r\nPoint size must be between 1.00 and 99.99\r\n"},
-        OptionRefusalCase{"PointSizeBeyondAFloat",
-                          {"in.txt", "P=1e39"},
-                          "\r\nPoint size must be between 1.00 and 99.99\r\n"},
-        OptionRefusalCase{"PageLength",
-                          {"in.txt", "/L", "L=9"},
-                          "\r\nPage length must be between 10 and 128\r\n"},
-        OptionRefusalCase{"OnlyTheFirstInTheOrder",
-                          {"in.txt", "L=9", "P=0.5", "F=9", "T=2"},
-                          "\r\nTab setting must between 3 and 10\r\n"}),
+            "OnlyTheFirstInTheOrder", {"in.txt", "L=9", "P=0.5", "F=9", "T=2"}, console_bad_tab()}),
     [](const testing::TestParamInfo<OptionRefusalCase>& case_info) {
         return case_info.param.name;
     });
@@ -308,7 +278,7 @@ TEST_F(Program, Utf8TextAndTabStopsShapeTheJob) {
         const Outcome outcome = run(args);
         EXPECT_EQ(0, outcome.status) << options.front();
         EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
-        EXPECT_BYTES_EQ(kPrologText + kDefaultSetup + body + "()show\r\nFF \r\n\x04",
+        EXPECT_BYTES_EQ(kTinyProlog + kDefaultSetup + body + "()show\r\nFF \r\n\x04",
                         read_file(work("out.ps")))
             << options.front();
     }
@@ -324,7 +294,7 @@ TEST_F(Program, PointSizeLineShowsTheStoredFloat) {
     for (const auto& [typed, printed] : cases) {
         const Outcome outcome = run({"in.txt", "out.ps", std::string("P=") + typed});
         EXPECT_EQ(0, outcome.status) << typed;
-        EXPECT_BYTES_EQ(kPrologText + kDefaultSetup + "/CurPoint " + printed +
+        EXPECT_BYTES_EQ(kTinyProlog + kDefaultSetup + "/CurPoint " + printed +
                             " def\r\nNewFont\r\n" + kFirstBody,
                         read_file(work("out.ps")));
     }
@@ -336,9 +306,7 @@ TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {
     for (const char* output : {"hard.txt", "soft.txt"}) {
         const Outcome outcome = run({"in.txt", output});
         EXPECT_EQ(1, outcome.status);
-        EXPECT_BYTES_EQ(std::string("\r\nCannot open ") + output +
-                            " for output.\r\nOutput must differ from the input file.\r\n",
-                        outcome.out);
+        EXPECT_BYTES_EQ(console_output_is_input(output), outcome.out);
         EXPECT_BYTES_EQ(kFirstInput, read_file(work("in.txt")));
     }
 }
@@ -346,9 +314,8 @@ TEST_F(Program, OutputThatIsTheInputThroughLinksIsRefused) {
 // A prolog that cannot be opened ends the run before the output loses
 // anything: an existing output keeps its bytes and no new one is made.
 TEST_F(Program, PrologThatCannotBeOpenedLeavesTheOutputAlone) {
-    const std::string cannot_open =
-        "\r\nCannot open " + prolog() + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n";
-    write_file(work("old.ps"), "old job\r\n\x04");
+    const std::string old_job = "old job\r\n\x04";
+    write_file(work("old.ps"), old_job);
     for (const bool folder : {false, true}) {
         std::filesystem::remove(prolog());
         if (folder) std::filesystem::create_directory(prolog());
@@ -356,16 +323,15 @@ TEST_F(Program, PrologThatCannotBeOpenedLeavesTheOutputAlone) {
             SCOPED_TRACE(std::string(output) + (folder ? ", prolog a folder" : ", no prolog"));
             const Outcome outcome = run({"in.txt", output});
             EXPECT_EQ(1, outcome.status);
-            EXPECT_BYTES_EQ(cannot_open, outcome.out);
+            EXPECT_BYTES_EQ(console_cannot_open_prolog(prolog()), outcome.out);
         }
-        EXPECT_BYTES_EQ("old job\r\n\x04", read_file(work("old.ps")));
+        EXPECT_BYTES_EQ(old_job, read_file(work("old.ps")));
         EXPECT_FALSE(file_exists(work("new.ps")));
     }
     // The earlier messages keep their place ahead of the prolog's.
     const std::pair<const char*, std::string> earlier[] = {
-        {"no/such/out.ps", "\r\nCannot open no/such/out.ps for output.\r\n"},
-        {"in.txt",
-         "\r\nCannot open in.txt for output.\r\nOutput must differ from the input file.\r\n"},
+        {"no/such/out.ps", console_cannot_open_output("no/such/out.ps")},
+        {"in.txt", console_output_is_input("in.txt")},
     };
     for (const auto& [output, message] : earlier) {
         const Outcome outcome = run({"in.txt", output});
@@ -401,7 +367,7 @@ TEST_F(Program, JobOnStandardOutputSendsMessagesToStandardError) {
     options.stdout_file = work("piped.ps");
     const Outcome outcome = run({"in.txt", "/dev/stdout"}, options);
     EXPECT_EQ(0, outcome.status);
-    EXPECT_BYTES_EQ(kJob, outcome.out);
+    EXPECT_BYTES_EQ(kFirstJob, outcome.out);
     EXPECT_BYTES_EQ(console_written("/dev/stdout"), outcome.err);
 }
 

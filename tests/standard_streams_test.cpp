@@ -19,13 +19,13 @@
 namespace {
 
 using examples::kFirstInput;
+using examples::kTinyProlog;
 
-const std::string kPrologText = "%!\r\n";
 const char* const kOutputNames[] = {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"};
 const char* const kInputNames[] = {"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"};
 
 std::string job_of(const std::string& input) {
-    return reference_job(kPrologText, input, JobSettings{});
+    return reference_job(kTinyProlog, input, JobSettings{});
 }
 
 // A descriptor of the test's own, closed when the object goes.
@@ -48,7 +48,7 @@ class Descriptor {
 class StandardStreams : public testing::Test, public ProgramFolder {
    protected:
     void SetUp() override {
-        write_file(prolog(), kPrologText);
+        write_file(prolog(), kTinyProlog);
         write_file(work("in.txt"), kFirstInput);
     }
 };
@@ -129,8 +129,7 @@ TEST_F(StandardStreams, StandardOutputThatIsTheInputIsRefused) {
     options.stdout_fd = append.get();
     const Outcome outcome = run({"in.txt", "-"}, options);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_BYTES_EQ("\r\nCannot open - for output.\r\nOutput must differ from the input file.\r\n",
-                    outcome.err);
+    EXPECT_BYTES_EQ(console_output_is_input("-"), outcome.err);
     EXPECT_BYTES_EQ(kFirstInput, read_file(work("in.txt")));
 }
 
@@ -163,7 +162,7 @@ TEST_F(StandardStreams, ClosedStandardStreamAsInputOrOutputIsRefused) {
         options.closed_fds = {0};
         const Outcome outcome = run({name, "out.ps"}, options);
         EXPECT_EQ(1, outcome.status);
-        EXPECT_BYTES_EQ(std::string("\r\nCannot open ") + name + " for input.\r\n", outcome.out);
+        EXPECT_BYTES_EQ(console_cannot_open_input(name), outcome.out);
     }
     int pipe_ends[2];
     ASSERT_EQ(0, pipe2(pipe_ends, O_CLOEXEC));
@@ -177,7 +176,7 @@ TEST_F(StandardStreams, ClosedStandardStreamAsInputOrOutputIsRefused) {
         options.closed_fds = {1};
         const Outcome outcome = run({"/dev/stdin", name}, options);
         EXPECT_EQ(1, outcome.status);
-        EXPECT_BYTES_EQ(std::string("\r\nCannot open ") + name + " for output.\r\n", outcome.err);
+        EXPECT_BYTES_EQ(console_cannot_open_output(name), outcome.err);
     }
     EXPECT_FALSE(file_exists(work("out.ps")));
 }
