@@ -59,6 +59,31 @@ std::string dense_text() {
     return text;
 }
 
+// UTF-8 text in which half of the characters are two or three bytes
+// long: accented letters, the extras of code page 1252, Cyrillic and
+// signs outside the code page, between ASCII letters, blanks and tabs.
+std::string utf8_heavy_text() {
+    static const char* const kWide[] = {
+        "\xC3\xA9",     "\xC3\xBC",     "\xC5\x93",     "\xD0\x96",     "\xD0\xB0",
+        "\xE2\x82\xAC", "\xE2\x80\x94", "\xE2\x80\x9C", "\xE2\x88\x9E", "\xE2\x80\x90"};
+    std::mt19937 rng(3);
+    std::string text;
+    while (text.size() < kInputSize) {
+        const auto roll = rng() % 100;
+        if (roll < 50)
+            text += kWide[rng() % std::size(kWide)];
+        else if (roll < 53)
+            text += '\n';
+        else if (roll < 55)
+            text += '\t';
+        else if (roll < 65)
+            text += ' ';
+        else
+            text += static_cast<char>('a' + rng() % 26);
+    }
+    return text;
+}
+
 // One line without an end, cut into strings at the string limit.
 std::string one_long_line() {
     return std::string(kInputSize, 'x');
@@ -71,6 +96,7 @@ struct Corpus {
         write_file(dir.file("text-crlf"), header_like_text(true));
         write_file(dir.file("dense"), dense_text());
         write_file(dir.file("one-line"), one_long_line());
+        write_file(dir.file("utf8-heavy"), utf8_heavy_text());
     }
 };
 
@@ -79,7 +105,14 @@ const Corpus& corpus() {
     return files;
 }
 
-void write_job(benchmark::State& state, const char* input_name) {
+JobSettings text_settings(bool utf8, bool tab_stops) {
+    JobSettings settings;
+    settings.utf8 = utf8;
+    settings.tab_stop_width = tab_stops ? std::int16_t{8} : std::int16_t{0};
+    return settings;
+}
+
+void write_job(benchmark::State& state, const char* input_name, const JobSettings& settings = {}) {
     const std::string input_path = corpus().dir.file(input_name);
     const std::string output_path = corpus().dir.file("out.ps");
     const auto block = static_cast<std::size_t>(state.range(0));
@@ -100,7 +133,7 @@ void write_job(benchmark::State& state, const char* input_name) {
             state.SkipWithError("cannot open the files");
             return;
         }
-        const JobStatus status = JobWriter::write_job(prolog, input, output, {}, path);
+        const JobStatus status = JobWriter::write_job(prolog, input, output, settings, path);
         if (!output.close() || status != JobStatus::written) {
             state.SkipWithError("the job was not written");
             return;
@@ -124,6 +157,16 @@ BENCHMARK_CAPTURE(write_job, text_lf, "text-lf")->Apply(block_sizes);
 BENCHMARK_CAPTURE(write_job, text_crlf, "text-crlf")->Apply(block_sizes);
 BENCHMARK_CAPTURE(write_job, dense, "dense")->Apply(block_sizes);
 BENCHMARK_CAPTURE(write_job, one_line, "one-line")->Apply(block_sizes);
+// /U, and /U with /T, on the plain text and on UTF-8 that needs work.
+BENCHMARK_CAPTURE(write_job, text_lf_utf8, "text-lf", text_settings(true, false))
+    ->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, text_lf_utf8_tab_stops, "text-lf", text_settings(true, true))
+    ->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, utf8_heavy, "utf8-heavy")->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, utf8_heavy_utf8, "utf8-heavy", text_settings(true, false))
+    ->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, utf8_heavy_utf8_tab_stops, "utf8-heavy", text_settings(true, true))
+    ->Apply(block_sizes);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the bundled sample with Ghostscript into PNG pictures, one per sheet:
 # OUT/sample-portrait-N.png, sample-landscape-N.png, sample-compressed-N.png,
-# and a build listing whose long lines wrap: OUT/listing-N.png.
+# a build listing whose long lines wrap: OUT/listing-N.png, and a UTF-8
+# listing laid out with tabs, printed with /U /T: OUT/names-N.png.
 # A thin grey frame marks the edge of the paper.
 # Usage: bash examples/render.sh [VANTREL [OUT [PAPER [DPI]]]]
 #   VANTREL  the program (default build/vantrel), OUT the folder (default
@@ -18,7 +19,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$here/sample.txt" "$work/sample.txt"
+cp "$here/sample.txt" "$here/names.txt" "$work/"
 
 # A build log: compiler command lines far wider than the paper.
 flags='-std=c++20 -O2 -g -Wall -Wextra -Werror -Wpedantic -Wconversion -Wshadow'
@@ -58,4 +59,5 @@ render sample sample-portrait
 render sample sample-landscape /L
 render sample sample-compressed /C
 render listing listing
-ls "$out"/sample-*.png "$out"/listing-*.png
+render names names /U /T
+ls "$out"/sample-*.png "$out"/listing-*.png "$out"/names-*.png

@@ -44,6 +44,9 @@ JobCase read_case(const std::uint8_t* data, std::size_t size) {
     c.settings.landscape = fuzz.ConsumeBool();
     c.settings.compressed = fuzz.ConsumeBool();
     if (fuzz.ConsumeBool()) c.settings.point_size = fuzz.ConsumeFloatingPointInRange(1.0f, 99.99f);
+    c.settings.utf8 = fuzz.ConsumeBool();
+    if (fuzz.ConsumeBool())
+        c.settings.tab_stop_width = fuzz.ConsumeIntegralInRange<std::int16_t>(3, 10);
     for (std::size_t& block : c.blocks) block = fuzz.ConsumeIntegralInRange<std::size_t>(0, 1100);
     // One body loop a run, so that each gets as many runs as it would
     // alone; the coverage of each is its own.
@@ -86,9 +89,14 @@ bool has_at(std::string_view job, std::size_t at, std::string_view what) {
     return job.substr(std::min(at, job.size()), what.size()) == what;
 }
 
+bool is_octal(std::string_view job, std::size_t at) {
+    return at < job.size() && job[at] >= '0' && job[at] <= '7';
+}
+
 // Checks one string from its "(" to past its ")show\r\n" and returns its
-// length in characters, an escape pair counting as one.
-std::size_t check_string(std::string_view job, std::size_t& at) {
+// length in characters, an escape pair counting as one, and so, with
+// UTF-8, an octal escape of a byte from 0x80.
+std::size_t check_string(std::string_view job, std::size_t& at, bool utf8) {
     check(has_at(job, at, "("), "string not opened by (", at);
     std::size_t chars = 0;
     for (++at;; ++at, ++chars) {
@@ -100,6 +108,11 @@ std::size_t check_string(std::string_view job, std::size_t& at) {
         check(c >= 0x20 && c <= 0x7F, "unprintable byte in a string", at);
         if (c != '\\') continue;
         ++at;
+        if (utf8 && (has_at(job, at, "2") || has_at(job, at, "3")) && is_octal(job, at + 1) &&
+            is_octal(job, at + 2)) {
+            at += 2;
+            continue;
+        }
         check(has_at(job, at, "\\") || has_at(job, at, "(") || has_at(job, at, ")"),
               "backslash escapes nothing", at);
     }
@@ -114,16 +127,21 @@ std::size_t check_string(std::string_view job, std::size_t& at) {
 // with a page end and 0x04.
 void check_body(std::string_view job, std::size_t at, const JobCase& c) {
     const std::string text = text_mode_read(c.input);
-    const std::size_t tab = c.settings.tab_fill.size();
+    // The blanks of a tab: tab_fill, or 1 to the tab-stop width.
+    const std::size_t tab = c.settings.tab_stop_width != 0
+                                ? static_cast<std::size_t>(c.settings.tab_stop_width)
+                                : c.settings.tab_fill.size();
+    const std::size_t fewest_tab_blanks = c.settings.tab_stop_width != 0 ? 1 : tab;
     std::size_t ended_strings = 0;
     std::size_t lines_on_page = 0;
     std::size_t split_chars = 0;  // of the string before, when it was split
     for (bool split = false;;) {
         const std::size_t start = at;
-        const std::size_t chars = check_string(job, at);
+        const std::size_t chars = check_string(job, at, c.settings.utf8);
         if (split)
-            check(split_chars == kMaxStringChars || (split_chars + tab > kMaxStringChars &&
-                                                     has_at(job, start + 1, std::string(tab, ' '))),
+            check(split_chars == kMaxStringChars ||
+                      (split_chars + tab > kMaxStringChars &&
+                       has_at(job, start + 1, std::string(fewest_tab_blanks, ' '))),
                   "line split before its string was full", start);
         split = false;
         if (has_at(job, at, "CRLF\r\n")) {

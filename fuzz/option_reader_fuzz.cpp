@@ -58,6 +58,8 @@ void check_settings(const JobSettings& settings) {
     const float size = settings.point_size;
     check(size == 0.0f || (size >= 1.0f && size <= 99.99f), "point size not 0 or 1 to 99.99");
     check(settings.page_length >= 10 && settings.page_length <= 128, "page length not 10 to 128");
+    const std::int16_t stops = settings.tab_stop_width;
+    check(stops == 0 || (stops >= 3 && stops <= 10), "tab stops not 0 or 3 to 10");
 }
 
 }  // namespace

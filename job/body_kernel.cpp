@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "job/code_page_1252.h"
+#include "job/tab_stops.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define VANTREL_X86 1
@@ -29,6 +32,38 @@ static_assert(sizeof(std::uint64_t) * 8 == kChunk);
 constexpr std::string_view kNextLine = ")show\nCRLF\n(";
 constexpr std::string_view kNextPage = ")show\nFF \n(";
 constexpr std::string_view kNextString = ")show\n(";
+
+// Blanks enough for the widest tab stop, stored 16 at a time.
+constexpr unsigned char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+constexpr char32_t kByteOrderMark = 0xFEFF;
+
+// How a byte of code page 1252 goes into a string with UTF-8 text: from
+// 0x80 as an octal escape ("\\351"), so that the job stays 7-bit; 0, a
+// character that the code page lacks, as "*".
+struct CharacterText {
+    unsigned char bytes[4];
+    unsigned char size;
+};
+
+constexpr std::array<CharacterText, 256> make_character_texts() {
+    std::array<CharacterText, 256> texts{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        CharacterText& text = texts[byte];
+        if (byte == 0) {
+            text = {{'*'}, 1};
+        } else if (byte < 0x80) {
+            text = {{static_cast<unsigned char>(byte)}, 1};
+        } else {
+            text = {{'\\', static_cast<unsigned char>('0' + (byte >> 6)),
+                     static_cast<unsigned char>('0' + (byte >> 3 & 7)),
+                     static_cast<unsigned char>('0' + (byte & 7))},
+                    4};
+        }
+    }
+    return texts;
+}
+constexpr std::array<CharacterText, 256> kCharacterTexts = make_character_texts();
 
 // One bit per byte of a chunk, bit i for byte i.
 struct Masks {
@@ -187,24 +222,32 @@ ByteText text_of(std::string_view bytes, std::uint64_t keep, std::uint64_t add) 
 // A printable byte is itself, a backslash or parenthesis gets a backslash
 // before it, a tab its blanks (exact when they do not fit), an LF the line
 // end and a form feed the page end; every other byte is "*".
-BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length) {
+// With UTF-8 text the bytes from 0x80, and with tab stops the tab, are
+// exact: the fast loop hands each to the exact routine's rules.
+BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length, bool utf8,
+                            std::int16_t tab_stop_width) {
     BodyTables tables{};
     tables.tab_fill = tab_fill;
     tables.page_length = static_cast<std::uint32_t>(page_length);
-    tables.widest = 1;
+    tables.utf8 = utf8;
+    tables.tab_stop_width = static_cast<std::uint32_t>(tab_stop_width);
+    // A tab to a stop, which the fast loop writes itself, adds up to that many.
+    tables.widest = tab_stop_width > 1 ? tables.tab_stop_width : 1;
     constexpr std::uint64_t kKeepAll = ~std::uint64_t{0};
     for (std::size_t c = 0; c < tables.texts.size(); ++c) {
         ByteText& text = tables.texts[c];
         const auto byte = static_cast<char>(c);
-        if (byte == '\\' || byte == '(' || byte == ')') {
+        const bool exact_tab =
+            byte == '\t' && (tab_stop_width != 0 || tab_fill.size() > ByteText::kSizeAt);
+        if ((utf8 && c >= 0x80) || exact_tab) {
+            text = text_of("", kKeepAll, ByteText::kExact);
+        } else if (byte == '\\' || byte == '(' || byte == ')') {
             text = text_of(std::string{'\\', byte}, kKeepAll, 1);
         } else if (c >= 0x20 && c <= 0x7F) {
             text = text_of(std::string(1, byte), kKeepAll, 1);
-        } else if (byte == '\t' && tab_fill.size() <= ByteText::kSizeAt) {
+        } else if (byte == '\t') {
             text = text_of(tab_fill, kKeepAll, tab_fill.size());
             if (tab_fill.size() > tables.widest) tables.widest = tab_fill.size();
-        } else if (byte == '\t') {
-            text = text_of("", kKeepAll, ByteText::kExact);
         } else if (byte == '\n') {
             text = text_of(kStoredNextLine, kKeepLines, kLineOne);
         } else if (byte == '\f') {
@@ -214,6 +257,10 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length)
         }
     }
     return tables;
+}
+
+void finish_body(BodyState& state, TextModeWriter& output) {
+    portable::write_stars(state, output, state.decoder.interrupt());
 }
 
 std::span<const KernelPath> kernel_paths_here() {

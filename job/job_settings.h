@@ -12,6 +12,6 @@ struct JobSettings {
     std::int16_t page_length = 63;  // lines per page, 10 to 128
     bool landscape = false;
     bool compressed = false;
-    bool utf8 = false;                // bytes from 0x80 on are UTF-8 (read by nothing yet)
-    std::int16_t tab_stop_width = 0;  // 0: fixed tabs; else tab stops every n columns (ditto)
+    bool utf8 = false;                // the text is UTF-8 (/U)
+    std::int16_t tab_stop_width = 0;  // /T: tabs reach the next multiple; 0: tab_fill
 };

@@ -21,7 +21,8 @@ constexpr unsigned char kEndOfJob = 0x04;
 JobWriter::JobWriter(TextModeWriter& output, const JobSettings& settings)
     : output_(output),
       settings_(settings),
-      tables_(make_body_tables(settings.tab_fill, settings.page_length)) {}
+      tables_(make_body_tables(settings.tab_fill, settings.page_length, settings.utf8,
+                               settings.tab_stop_width)) {}
 
 JobStatus JobWriter::write_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
@@ -64,6 +65,7 @@ void JobWriter::write_body(TextModeReader& input, BodyKernel kernel) {
     for (auto text = input.read_span(); !text.empty() && !output_.failed();
          text = input.read_span())
         kernel(tables_, state, output_, text, pairs);
+    finish_body(state, output_);
 }
 
 void JobWriter::write_trailer() {

@@ -17,12 +17,15 @@ constexpr float kMinPointSize = 1.0f;
 constexpr float kMaxPointSize = 99.99f;  // 99.98999786 as a float
 constexpr std::int16_t kPortraitLines = 63;
 constexpr std::int16_t kLandscapeLines = 45;
+constexpr std::int16_t kDefaultTabStop = 8;
 
 // The switches the program knows: "/" and one of these letters, in either
 // case, whatever follows the letter. One line a switch.
 constexpr char kSwitchLetters[] = {
     'C',  // compressed print
     'L',  // landscape
+    'U',  // UTF-8 text
+    'T',  // tabs to tab stops
 };
 
 // The value options: the letter in either case, "=" and the value.
@@ -70,6 +73,8 @@ bool read_tab(ArgumentList args, JobSettings& settings) {
     if (tab != 0 && !in_range(tab, 3, 10)) return false;
     settings.tab_fill =
         kTenBlanks.substr(0, static_cast<std::size_t>(tab != 0 ? tab : kDefaultTab));
+    // With /T the same value is the distance of the tab stops.
+    if (has_switch('T', args)) settings.tab_stop_width = tab != 0 ? tab : kDefaultTabStop;
     return true;
 }
 
@@ -135,5 +140,6 @@ OptionsResult read_options(ArgumentList command_line) {
     if (!read_page_length(args, settings)) return refused(Refusal::page_length);
     settings.landscape = has_switch('L', args);
     settings.compressed = has_switch('C', args);
+    settings.utf8 = has_switch('U', args);
     return result;
 }

@@ -45,6 +45,8 @@ struct OptionCase {
     int page_length = 63;
     bool landscape = false;
     bool compressed = false;
+    bool utf8 = false;
+    int tab_stop_width = 0;
 };
 
 void expect_outcome(const OptionCase& c, const CommandLine& line) {
@@ -60,6 +62,8 @@ void expect_outcome(const OptionCase& c, const CommandLine& line) {
     EXPECT_EQ(c.page_length, s.page_length);
     EXPECT_EQ(c.landscape, s.landscape);
     EXPECT_EQ(c.compressed, s.compressed);
+    EXPECT_EQ(c.utf8, s.utf8);
+    EXPECT_EQ(c.tab_stop_width, s.tab_stop_width);
 }
 
 TEST(ReadOptions, SwitchesAndTheirDefaults) {
@@ -73,6 +77,11 @@ TEST(ReadOptions, SwitchesAndTheirDefaults) {
         {.options = {"/Landscape", "/C"}, .page_length = 45, .landscape = true, .compressed = true},
         {.options = {"/L=5"}, .page_length = 45, .landscape = true},
         {.options = {"L=/L"}},
+        {.options = {"/U"}, .utf8 = true},
+        {.options = {"/utf-8", "/C"}, .compressed = true, .utf8 = true},
+        {.options = {"/T"}, .tab_stop_width = 8},
+        {.options = {"/tabs"}, .tab_stop_width = 8},
+        {.options = {"/u", "/t"}, .utf8 = true, .tab_stop_width = 8},
     };
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }
@@ -99,6 +108,12 @@ TEST(ReadOptions, TabWidth) {
         {.options = {"T=-3"}, .refusal = Refusal::tab},
         {.options = {"T=65539"}, .refusal = Refusal::tab},
         {.options = {"T=-65533"}, .refusal = Refusal::tab},
+        // With /T the value is also the distance of the stops; 0 or none is 8.
+        {.options = {"/T", "T=4"}, .tab = 4, .tab_stop_width = 4},
+        {.options = {"t=10", "/t"}, .tab = 10, .tab_stop_width = 10},
+        {.options = {"/T", "T=0"}, .tab_stop_width = 8},
+        {.options = {"/T", "T="}, .tab_stop_width = 8},
+        {.options = {"/T", "T=2"}, .refusal = Refusal::tab},
     };
     for (const OptionCase& c : cases) expect_outcome(c, CommandLine::with_options(c.options));
 }

@@ -92,7 +92,7 @@ TEST_F(Program, FileNamesThatLookLikeOptionsAreFiles) {
 // job must be the plain one. A letter with no such folder here is left out.
 TEST_F(Program, AbsolutePathsAreNeverSwitches) {
     int tried = 0;
-    for (const char letter : {'c', 'l'}) {
+    for (const char letter : {'c', 'l', 'u', 't'}) {
         for (const auto& entry : std::filesystem::directory_iterator("/")) {
             const std::string name = entry.path().filename().string();
             std::error_code error;
@@ -110,7 +110,7 @@ TEST_F(Program, AbsolutePathsAreNeverSwitches) {
             break;
         }
     }
-    if (tried == 0) GTEST_SKIP() << "no folder under / begins with C or L";
+    if (tried == 0) GTEST_SKIP() << "no folder under / begins with C, L, U or T";
 }
 
 // A program saved as `my\vantrel` lies in bin/, beside its prolog: on
@@ -259,6 +259,29 @@ TEST_F(Program, OptionsShapeTheJob) {
     EXPECT_EQ(0, outcome.status);
     EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
     EXPECT_BYTES_EQ(kOptionsJob, read_file(work("out.ps")));
+}
+
+// /U reads the text as UTF-8 and /T puts tabs on stops, T= apart or 8,
+// in either case and with anything after the letter.
+TEST_F(Program, Utf8TextAndTabStopsShapeTheJob) {
+    write_file(work("names.txt"), "\xEF\xBB\xBFname\tsum\r\nR\xC3\xA9my\t5 \xE2\x82\xAC\r\n");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"/U", "/T"}, "(name    sum)show\r\nCRLF\r\n(R\\351my    5 \\200)show\r\nCRLF\r\n"},
+        {{"/tabs", "T=5", "/utf-8"},
+         "(name sum)show\r\nCRLF\r\n(R\\351my 5 \\200)show\r\nCRLF\r\n"},
+        {{"/U"}, "(name   sum)show\r\nCRLF\r\n(R\\351my   5 \\200)show\r\nCRLF\r\n"},
+        {{"/T"}, "(***name sum)show\r\nCRLF\r\n(R**my   5 ***)show\r\nCRLF\r\n"},
+    };
+    for (const auto& [options, body] : cases) {
+        std::vector<std::string> args = {"names.txt", "out.ps"};
+        args.insert(args.end(), options.begin(), options.end());
+        const Outcome outcome = run(args);
+        EXPECT_EQ(0, outcome.status) << options.front();
+        EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
+        EXPECT_BYTES_EQ(kTinyProlog + kDefaultSetup + body + "()show\r\nFF \r\n\x04",
+                        read_file(work("out.ps")))
+            << options.front();
+    }
 }
 
 // The point size as typed, read into a float and printed with two

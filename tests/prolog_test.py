@@ -632,6 +632,31 @@ def group_encoding(g, r):
                 expect_margins(g, sheets)
 
 
+UTF8_LISTING = ["name\tqty\tprice", "Jean-Luc Rémy\t3\t12 €", "œuvre\t12\t0.5",
+                "bolts\t1200\t0.12", "“Žofie”\t—\t…"]
+
+
+def group_utf8_tabs(g, r):
+    """UTF-8 text with /U /T reads back as its letters, tabs at stops of 8."""
+    text = "\ufeff" + "\r\n".join(UTF8_LISTING) + "\r\n"
+    want = [line.expandtabs(8) for line in UTF8_LISTING]
+    for paper in BOTH:
+        for font in (1, 3):
+            with g.case(f"{paper} F={font}: /U /T listing"):
+                sheets = print_job(r.job(text.encode(), "/U", "/T", f"F={font}"), paper)
+                got = printed_lines(sheets, 12)
+                g.expect(got == want, f"read back {got!r}")
+                if font == 1 and sheets:
+                    # Courier: each character, accented or not, one advance.
+                    steps = [l.length / len(l.text) for l in sheets[0].lines]
+                    g.expect(max(steps) - min(steps) < 0.01,
+                             f"advances per character {min(steps):.3f} to {max(steps):.3f}")
+        with g.case(f"{paper}: without /U the same bytes print as stars"):
+            sheets = print_job(r.job("Rémy\tx\r\n".encode(), "/T"), paper)
+            got = printed_lines(sheets, 12)
+            g.expect(got == ["R**my   x"], f"read back {got!r}")
+
+
 def group_landscape(g, r):
     """Landscape survives every page end; portrait means short lines."""
     lines = numbered(25, 100)
@@ -863,6 +888,7 @@ GROUPS = {
     "wrap_mark": group_wrap_mark,
     "wrap_sheets": group_wrap_sheets,
     "encoding": group_encoding,
+    "utf8_tabs": group_utf8_tabs,
 }
 
 

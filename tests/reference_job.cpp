@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "job/code_page_1252.h"
+
 std::string text_mode_read(std::string_view file) {
     std::string text;
     for (std::size_t i = 0; i < file.size(); ++i) {
@@ -37,6 +39,48 @@ std::string point_size_lines(float point_size) {
     return "/CurPoint " + number + " def\nNewFont\n";
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text`, by
+// the table of valid byte ranges; 0 when there is none.
+std::size_t utf8_length(std::string_view text) {
+    auto byte = [&text](std::size_t i) -> unsigned char {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    };
+    auto in = [](unsigned char b, unsigned char low, unsigned char high) {
+        return b >= low && b <= high;
+    };
+    const unsigned char lead = byte(0);
+    const bool tail1 = in(byte(1), 0x80, 0xBF);
+    const bool tail2 = in(byte(2), 0x80, 0xBF);
+    const bool tail3 = in(byte(3), 0x80, 0xBF);
+    if (in(lead, 0xC2, 0xDF)) return tail1 ? 2 : 0;
+    if (lead == 0xE0) return in(byte(1), 0xA0, 0xBF) && tail2 ? 3 : 0;
+    if (lead == 0xED) return in(byte(1), 0x80, 0x9F) && tail2 ? 3 : 0;
+    if (in(lead, 0xE1, 0xEF)) return tail1 && tail2 ? 3 : 0;
+    if (lead == 0xF0) return in(byte(1), 0x90, 0xBF) && tail2 && tail3 ? 4 : 0;
+    if (lead == 0xF4) return in(byte(1), 0x80, 0x8F) && tail2 && tail3 ? 4 : 0;
+    if (in(lead, 0xF1, 0xF3)) return tail1 && tail2 && tail3 ? 4 : 0;
+    return 0;
+}
+
+char32_t utf8_code_point(std::string_view sequence) {
+    static constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+    char32_t cp = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        cp = cp << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3Fu);
+    return cp;
+}
+
+// The string text of one character of UTF-8: itself, an octal escape, its
+// look-alike or "*".
+std::string utf8_piece(char32_t cp) {
+    const unsigned char byte = code_page_1252_byte(cp);
+    if (byte == 0) return "*";
+    if (byte < 0x80) return std::string(1, static_cast<char>(byte));
+    return std::string{'\\', static_cast<char>('0' + (byte >> 6)),
+                       static_cast<char>('0' + (byte >> 3 & 7)),
+                       static_cast<char>('0' + (byte & 7))};
+}
+
 }  // namespace
 
 std::string reference_job(std::string_view prolog_file, std::string_view input_file,
@@ -50,13 +94,21 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
 
     // Each string is collected whole, then cut into pieces of at most
     // 65,535 characters, never inside one byte's text.
-    std::vector<std::string> pieces;  // the text of each input byte
+    std::vector<std::string> pieces;  // the text of each character
+    std::size_t column = 0;           // of the line, in characters
+    auto piece_chars = [](const std::string& piece) {
+        return piece[0] == '\\' ? std::size_t{1} : piece.size();
+    };
+    auto add = [&](std::string piece) {
+        column += piece_chars(piece);
+        pieces.push_back(std::move(piece));
+    };
     int lines = 0;
     auto show_line = [&] {
         std::size_t chars = 0;
         job += '(';
         for (const std::string& piece : pieces) {
-            const std::size_t n = piece[0] == '\\' ? 1 : piece.size();
+            const std::size_t n = piece_chars(piece);
             if (chars + n > 65535) {
                 job += ")show\n(";
                 chars = 0;
@@ -66,9 +118,12 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
         }
         job += ")show\n";
         pieces.clear();
+        column = 0;
     };
-    for (const char ch : text_mode_read(input_file)) {
-        const auto c = static_cast<unsigned char>(ch);
+    const std::string text = text_mode_read(input_file);
+    const bool mark = settings.utf8 && text.starts_with("\xEF\xBB\xBF");
+    for (std::size_t i = mark ? 3 : 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\f') {
             show_line();
             job += "FF \n";
@@ -82,11 +137,17 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
                 job += "CRLF\n";
             }
         } else if (c == '\t') {
-            pieces.push_back(settings.tab_fill);
+            const auto stop = static_cast<std::size_t>(settings.tab_stop_width);
+            add(stop != 0 ? std::string(stop - column % stop, ' ') : settings.tab_fill);
         } else if (c == '\\' || c == '(' || c == ')') {
-            pieces.push_back(std::string{'\\', static_cast<char>(c)});
+            add(std::string{'\\', static_cast<char>(c)});
+        } else if (const std::size_t n = c >= 0x80 && settings.utf8
+                                             ? utf8_length(std::string_view(text).substr(i))
+                                             : 0) {
+            add(utf8_piece(utf8_code_point(std::string_view(text).substr(i, n))));
+            i += n - 1;
         } else {
-            pieces.push_back(std::string(1, c >= 0x20 && c <= 0x7F ? static_cast<char>(c) : '*'));
+            add(std::string(1, c >= 0x20 && c <= 0x7F ? static_cast<char>(c) : '*'));
         }
     }
     show_line();

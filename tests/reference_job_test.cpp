@@ -162,6 +162,69 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnRandomInput) {
     }
 }
 
+// UTF-8 text: characters of every length, their cut beginnings, stray
+// and bad bytes and byte-order marks among tabs, escapes and line ends,
+// with and without tab stops, now and then a line over the string limit.
+std::string random_utf8(std::mt19937& rng, std::size_t size) {
+    static const std::string kPieces[] = {"a",
+                                          "Z",
+                                          " ",
+                                          "\t",
+                                          "\n",
+                                          "\r\n",
+                                          "\f",
+                                          "(",
+                                          "\\",
+                                          "\x01",
+                                          "\r",
+                                          "\xC3\xA9",
+                                          "\xC5\x93",
+                                          "\xD0\x96",
+                                          "\xE2\x82\xAC",
+                                          "\xE2\x80\x90",
+                                          "\xE2\x80\x83",
+                                          "\xEF\xBB\xBF",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xC3",
+                                          "\xE2\x82",
+                                          "\xF0\x9F\x98",
+                                          "\x80",
+                                          "\xBF",
+                                          "\xC0\xAF",
+                                          "\xED\xA0\x80",
+                                          "\xF4\x90\x80\x80",
+                                          "\xFF"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+    std::string text = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+    // `size` counts the pieces; a long run is extra.
+    for (std::size_t pieces = 0; pieces < size;) {
+        if (rng() % 500 == 0) text += std::string(65530 + rng() % 10, 'x');
+        const std::string& piece = kPieces[pick(rng)];
+        text += piece;
+        pieces += piece.size();
+    }
+    return text;
+}
+
+TEST(ReferenceJob, ProgramMatchesTheReferenceOnUtf8AndTabStops) {
+    std::mt19937 rng(13);
+    TempDir dir;
+    for (int round = 0; round < 100; ++round) {
+        const std::string input = random_utf8(rng, rng() % 8000);
+        JobSettings settings = random_settings(rng);
+        settings.utf8 = rng() % 4 != 0;
+        settings.tab_stop_width =
+            rng() % 4 == 0
+                ? std::int16_t{0}
+                : static_cast<std::int16_t>(std::uniform_int_distribution<int>(3, 10)(rng));
+        const std::size_t blocks[3] = {random_block(rng), random_block(rng), random_block(rng)};
+        SCOPED_TRACE("round " + std::to_string(round) + ", utf8 " + std::to_string(settings.utf8) +
+                     ", tab stops " + std::to_string(settings.tab_stop_width));
+        expect_reference_job(dir, "%!PS\n", input, settings, blocks[0], blocks[1], blocks[2]);
+        if (HasFailure()) return;
+    }
+}
+
 TEST(ReferenceJob, ProgramMatchesTheReferenceOnOverlongLines) {
     std::mt19937 rng(7);
     TempDir dir;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What one byte of UTF-8 completes: first `stars` bytes that turned out
+// not to be well-formed, each to be printed as one "*", then a character
+// when `code_point` is not kNone.
+struct Utf8Step {
+    static constexpr char32_t kNone = 0xFFFFFFFF;
+    std::uint8_t stars = 0;
+    char32_t code_point = kNone;
+};
+
+// Decodes UTF-8 one byte at a time, with the sequence begun so far kept
+// across calls, so that a character may straddle two blocks. Only bytes
+// 0x80 to 0xFF are fed: an ASCII byte stands for itself, and one that
+// arrives inside a sequence ends it (`interrupt`). A byte that cannot
+// continue the sequence begun makes that sequence's bytes ill-formed, and
+// is then read afresh: nothing after a bad byte is lost.
+class Utf8Decoder {
+   public:
+    Utf8Step feed(unsigned char byte);
+    // Bytes of a sequence begun and not yet complete.
+    std::uint8_t pending() const { return pending_; }
+    // Gives up the sequence begun (an ASCII byte or the end of the text
+    // follows): returns its bytes, each one "*".
+    std::uint8_t interrupt();
+
+   private:
+    Utf8Step start(unsigned char byte, std::uint8_t stars);
+
+    char32_t code_point_ = 0;
+    std::uint8_t pending_ = 0;  // bytes taken into code_point_
+    std::uint8_t needed_ = 0;   // continuation bytes still to come
+    // The range of the next continuation byte; narrower than 0x80 to 0xBF
+    // after E0, ED, F0 and F4, which rules out overlong forms, surrogates
+    // and code points above U+10FFFF.
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+};
+
+// The well-formed sequence that begins at `at`: its length, with its
+// character in `code_point`; 0 when the bytes there are not one. Reads
+// four bytes, whatever the length: the caller keeps them readable and
+// feeds the decoder near the end of its bytes. Mixed text takes both
+// lengths at random, so the lengths are told apart without jumps.
+inline std::size_t whole_utf8_sequence(const unsigned char* at, char32_t& code_point) {
+    const std::uint32_t lead = at[0];
+    const std::uint32_t b1 = at[1];
+    const std::uint32_t b2 = at[2];
+    const std::uint32_t b3 = at[3];
+    const bool tail1 = (b1 & 0xC0u) == 0x80u;
+    const bool tail2 = (b2 & 0xC0u) == 0x80u;
+    const bool tail3 = (b3 & 0xC0u) == 0x80u;
+    const std::uint32_t cp2 = (lead & 0x1Fu) << 6 | (b1 & 0x3Fu);
+    const std::uint32_t cp3 = (lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+    const std::uint32_t cp4 =
+        (lead & 0x07u) << 18 | (b1 & 0x3Fu) << 12 | (b2 & 0x3Fu) << 6 | (b3 & 0x3Fu);
+    // Overlong forms, surrogates and code points past U+10FFFF are out.
+    const bool ok2 = lead >= 0xC2 && lead <= 0xDF && tail1;
+    const bool ok3 =
+        (lead & 0xF0u) == 0xE0u && tail1 && tail2 && cp3 >= 0x800 && (cp3 < 0xD800 || cp3 > 0xDFFF);
+    const bool ok4 = lead >= 0xF0 && lead <= 0xF4 && tail1 && tail2 && tail3 && cp4 >= 0x10000 &&
+                     cp4 <= 0x10FFFF;
+    code_point = ok2 ? cp2 : ok3 ? cp3 : cp4;
+    return ok2 ? 2 : ok3 ? 3 : ok4 ? 4 : 0;
+}
