@@ -156,6 +156,12 @@ Masks chunk_masks(const unsigned char* bytes) {
 // bytes below -64, and from 0xC0, 0xE0 and 0xF0 the high bytes above -65,
 // -33 and -17.
 std::uint64_t continuation_bytes(const unsigned char* bytes) {
+    // Most chunks of most text have no high byte: one test for all four.
+    const auto* vectors = reinterpret_cast<const __m128i*>(bytes);
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(_mm_loadu_si128(vectors), _mm_loadu_si128(vectors + 1)),
+                     _mm_or_si128(_mm_loadu_si128(vectors + 2), _mm_loadu_si128(vectors + 3)));
+    if (_mm_movemask_epi8(any) == 0) return 0;
     std::uint64_t continuation = 0;
     std::uint64_t called = 0;
     for (std::size_t i = 0; i < kChunk; i += 16) {
@@ -222,6 +228,10 @@ Masks chunk_masks(const unsigned char* bytes) {
 
 // As in the SSE2 path.
 std::uint64_t continuation_bytes(const unsigned char* bytes) {
+    const auto* vectors = reinterpret_cast<const __m256i*>(bytes);
+    const __m256i any =
+        _mm256_or_si256(_mm256_loadu_si256(vectors), _mm256_loadu_si256(vectors + 1));
+    if (_mm256_movemask_epi8(any) == 0) return 0;
     std::uint64_t continuation = 0;
     std::uint64_t called = 0;
     for (std::size_t i = 0; i < kChunk; i += 32) {
