@@ -19,14 +19,11 @@ constexpr std::array<Extra, 27> kExtras = {{
     {0x203A, 0x9B}, {0x20AC, 0x80}, {0x2122, 0x99},
 }};
 
-// Past the last code point that prints: the minus sign, U+2212.
-constexpr std::size_t kTableSize = 0x2213;
-
-// One byte for each code point below kTableSize: ASCII and 0xA0 to 0xFF
+// One byte for each code point below kCodePage1252Points: ASCII and 0xA0 to 0xFF
 // as themselves, the extras, and the look-alikes: hyphens, the figure
 // dash and the minus as "-", the typographic spaces as a blank.
-constexpr std::array<unsigned char, kTableSize> make_table() {
-    std::array<unsigned char, kTableSize> table{};
+constexpr std::array<unsigned char, kCodePage1252Points> make_table() {
+    std::array<unsigned char, kCodePage1252Points> table{};
     for (std::size_t cp = 0x20; cp < 0x7F; ++cp) table[cp] = static_cast<unsigned char>(cp);
     for (std::size_t cp = 0xA0; cp <= 0xFF; ++cp) table[cp] = static_cast<unsigned char>(cp);
     for (const Extra& extra : kExtras) table[extra.code_point] = extra.byte;
@@ -36,10 +33,6 @@ constexpr std::array<unsigned char, kTableSize> make_table() {
     return table;
 }
 
-constexpr std::array<unsigned char, kTableSize> kTable = make_table();
-
 }  // namespace
 
-unsigned char code_page_1252_byte(char32_t code_point) {
-    return code_point < kTableSize ? kTable[code_point] : 0;
-}
+constexpr std::array<unsigned char, kCodePage1252Points> kCodePage1252Bytes = make_table();

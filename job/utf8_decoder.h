@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,4 +66,43 @@ inline std::size_t whole_utf8_sequence(const unsigned char* at, char32_t& code_p
                      cp4 <= 0x10FFFF;
     code_point = ok2 ? cp2 : ok3 ? cp3 : cp4;
     return ok2 ? 2 : ok3 ? 3 : ok4 ? 4 : 0;
+}
+
+// How the fast loop reads a sequence from its lead byte: the tails as a
+// mask and the bits they must have in the 32 bits read from the lead on
+// (little-endian), the lead's bits of the code point, placed as those of
+// a three-byte sequence, and the shift that makes them a two-byte one.
+// Only the leads whose tails any continuation bytes may follow have a
+// length: E0 and ED (overlong forms, surrogates), the four-byte leads and
+// the bytes that lead nothing have 0, and go through whole_utf8_sequence.
+struct ShortSequence {
+    std::uint32_t tail_mask = 0xFFFFFFFF;  // never matches: a lead byte is not 0
+    std::uint32_t tail_bits = 0;
+    std::uint32_t lead_bits = 0;
+    std::uint8_t shift = 0;
+    std::uint8_t length = 0;
+};
+
+constexpr std::array<ShortSequence, 256> make_short_sequences() {
+    std::array<ShortSequence, 256> leads{};
+    for (std::uint32_t lead = 0xC2; lead <= 0xDF; ++lead)
+        leads[lead] = {0xC000, 0x8000, (lead & 0x1Fu) << 12, 6, 2};
+    for (std::uint32_t lead = 0xE1; lead <= 0xEF; ++lead)
+        if (lead != 0xED) leads[lead] = {0xC0C000, 0x808000, (lead & 0x0Fu) << 12, 0, 3};
+    return leads;
+}
+inline constexpr std::array<ShortSequence, 256> kShortSequences = make_short_sequences();
+
+// The two- and three-byte sequences that most UTF-8 text is made of, read
+// without a jump on their length, which comes at random: 0 for anything
+// else, which the caller then reads with whole_utf8_sequence. Reads three
+// bytes.
+inline std::size_t short_utf8_sequence(const unsigned char* at, char32_t& code_point) {
+    const ShortSequence& lead = kShortSequences[at[0]];
+    const std::uint32_t word = static_cast<std::uint32_t>(at[0]) |
+                               static_cast<std::uint32_t>(at[1]) << 8 |
+                               static_cast<std::uint32_t>(at[2]) << 16;
+    if ((word & lead.tail_mask) != lead.tail_bits) return 0;
+    code_point = (lead.lead_bits | (word >> 2 & 0xFC0u) | (word >> 16 & 0x3Fu)) >> lead.shift;
+    return lead.length;
 }

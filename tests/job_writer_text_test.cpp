@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"OverlongForms", true, 0, "\xC0\xAF.\xE0\x80\xAF.\xF0\x80\x80\xAF",
                  "(**.***.****" + kEnd},
         TextCase{"Surrogate", true, 0, "\xED\xA0\x80.", "(***." + kEnd},
+        TextCase{"LeadsE0AndEDAroundTheirLimits", true, 0,
+                 "\xE0\xA0\x80.\xE0\x9F\xBF.\xED\x9F\xBF.\xED\xBF\xBF.", "(*.***.*.***." + kEnd},
         TextCase{"AboveTheLastCodePoint", true, 0, "\xF4\x90\x80\x80.", "(****." + kEnd},
         TextCase{"CutByAsciiAndByControls", true, 0,
                  "\xE2\x82"
@@ -176,6 +178,24 @@ TEST(TextAcrossPieces, CharactersAndTabStopsAtEveryPlace) {
             std::string body = "(";
             for (std::size_t i = 0; i < before; ++i) body += printed_fill;
             body += "\\351\\200" + blanks(8 - (before + 2) % 8) + "|*" + kEnd;
+            EXPECT_BYTES_EQ(body, body_of(input, settings)) << before << " of " << fill;
+        }
+    }
+}
+
+// Continuation bytes that no lead byte calls for, and the lead bytes that
+// take the longer way (E0, ED, four bytes), at every place of the pieces.
+TEST(TextAcrossPieces, StrayBytesAndRareLeadsAtEveryPlace) {
+    const JobSettings settings = text_settings(true, 0);
+    for (const char fill : {'a', '('}) {
+        const std::string printed_fill = fill == '(' ? "\\(" : "a";
+        for (std::size_t before = 0; before < 140; ++before) {
+            const std::string input = std::string(before, fill) +
+                                      "\xC3\xA9\xA9\xE2\x82\xAC\xAC\x80\xE0\xA4\x85\xED\x9F\xBF"
+                                      "\xF0\x9F\x98\x80\xE2\x82\xC3|";
+            std::string body = "(";
+            for (std::size_t i = 0; i < before; ++i) body += printed_fill;
+            body += "\\351*\\200********|" + kEnd;
             EXPECT_BYTES_EQ(body, body_of(input, settings)) << before << " of " << fill;
         }
     }

@@ -192,6 +192,9 @@ std::string random_utf8(std::mt19937& rng, std::size_t size) {
                                           "\xBF",
                                           "\xC0\xAF",
                                           "\xED\xA0\x80",
+                                          "\xE0\xA4\x85",
+                                          "\xED\x95\x9C",
+                                          "\xE0\x80\xAF",
                                           "\xF4\x90\x80\x80",
                                           "\xFF"};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
