@@ -272,7 +272,9 @@ WebInterface No
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 return False
-            if run(["lpstat", "-h", self.host, "-r"]).returncode == 0:
+            # lpstat -r exits 0 either way; only its words tell.
+            answer = run(["lpstat", "-h", self.host, "-r"]).stdout
+            if answer.strip() == b"scheduler is running":
                 return True
             time.sleep(0.2)
         raise Failure(f"cupsd did not answer within {START_SECONDS} s\n{self.log_tail()}")
