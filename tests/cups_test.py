@@ -185,11 +185,20 @@ def free_port():
         return s.getsockname()[1]
 
 
-def link_contents(source, target):
-    """A folder of links to everything in `source`."""
+def link_contents(source, target, leave_out=None):
+    """A folder of links to everything in `source` but `leave_out`."""
     os.makedirs(target, exist_ok=True)
     for name in os.listdir(source):
-        os.symlink(os.path.join(source, name), os.path.join(target, name))
+        if name != leave_out:
+            os.symlink(os.path.join(source, name), os.path.join(target, name))
+
+
+def link_with_own_file(source, target, folder, own_file, own_name):
+    """Links to everything in `source`, but `folder` is a folder of links
+    of its own that also holds `own_file` as `own_name`."""
+    link_contents(source, target, leave_out=folder)
+    link_contents(os.path.join(source, folder), os.path.join(target, folder))
+    os.symlink(own_file, os.path.join(target, folder, own_name))
 
 
 class Server:
@@ -211,18 +220,10 @@ class Server:
             os.makedirs(os.path.join(b, name))
         # The server's filters and MIME rules are the system's plus the
         # packaged ones from the scratch root.
-        os.makedirs(os.path.join(b, "bin"))
-        for name in os.listdir("/usr/lib/cups"):
-            if name != "filter":
-                os.symlink(os.path.join("/usr/lib/cups", name), os.path.join(b, "bin", name))
-        link_contents("/usr/lib/cups/filter", os.path.join(b, "bin/filter"))
-        os.symlink(os.path.join(root, FILTER), os.path.join(b, "bin/filter/vantreltops"))
-        os.makedirs(os.path.join(b, "data"))
-        for name in os.listdir("/usr/share/cups"):
-            if name != "mime":
-                os.symlink(os.path.join("/usr/share/cups", name), os.path.join(b, "data", name))
-        link_contents("/usr/share/cups/mime", os.path.join(b, "data/mime"))
-        os.symlink(os.path.join(root, CONVS), os.path.join(b, "data/mime/vantrel.convs"))
+        link_with_own_file("/usr/lib/cups", os.path.join(b, "bin"), "filter",
+                           os.path.join(root, FILTER), "vantreltops")
+        link_with_own_file("/usr/share/cups", os.path.join(b, "data"), "mime",
+                           os.path.join(root, CONVS), "vantrel.convs")
         with open(os.path.join(b, "conf/cups-files.conf"), "w") as f:
             f.write(f"""ServerRoot {b}/conf
 ServerBin {b}/bin
