@@ -13,3 +13,10 @@ constexpr std::size_t kFileBlockSize = std::size_t{256} * 1024;
 // Asks a stream for the block of what it opened: kFileBlockSize for a
 // regular file, kBlockSize for anything else.
 constexpr std::size_t kBlockSizeByKind = std::numeric_limits<std::size_t>::max();
+
+// The block of a stream that was asked for `asked`: kBlockSizeByKind
+// resolves by what was opened, and 0 counts as 1.
+constexpr std::size_t block_size_for(std::size_t asked, bool regular_file) {
+    if (asked == kBlockSizeByKind) return regular_file ? kFileBlockSize : kBlockSize;
+    return asked == 0 ? 1 : asked;
+}

@@ -80,9 +80,7 @@ bool TextModeReader::take(int fd, bool owned, std::size_t block_size) {
     kind_ = Kind::file;
     if (S_ISCHR(st.st_mode))
         kind_ = is_cooked_terminal(fd) ? Kind::cooked_device : Kind::raw_device;
-    if (block_size == kBlockSizeByKind)
-        block_size = S_ISREG(st.st_mode) ? kFileBlockSize : kBlockSize;
-    block_size_ = block_size == 0 ? 1 : block_size;
+    block_size_ = block_size_for(block_size, S_ISREG(st.st_mode));
     // Not touched here: only the pages that a read fills take memory. The
     // byte after the block takes what a terminal sends after a typed CR.
     buffer_.reset(static_cast<unsigned char*>(

@@ -37,11 +37,9 @@ void TextModeWriter::attach(int fd, std::size_t block_size) {
 void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
     fd_ = fd;
     owned_ = owned;
-    if (block_size == kBlockSizeByKind) {
-        struct stat st {};
-        block_size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? kFileBlockSize : kBlockSize;
-    }
-    block_size_ = block_size == 0 ? 1 : block_size;
+    struct stat st {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    block_size_ = block_size_for(block_size, regular);
     buffer_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_ + kDirectBytes);
     len_ = 0;
     failed_ = false;
