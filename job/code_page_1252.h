@@ -16,3 +16,12 @@ extern const std::array<unsigned char, kCodePage1252Points> kCodePage1252Bytes;
 inline unsigned char code_page_1252_byte(char32_t code_point) {
     return code_point < kCodePage1252Points ? kCodePage1252Bytes[code_point] : 0;
 }
+
+// Combining marks are U+0300 to U+036F.
+constexpr char32_t kFirstCombiningMark = 0x0300;
+constexpr char32_t kCombiningMarks = 0x70;
+
+// The byte of code page 1252 for the ASCII letter `letter` with the
+// combining mark `mark` on it (e and U+0301: 0xE9, é); 0 when the code
+// page has no such letter.
+unsigned char composed_1252_byte(unsigned char letter, char32_t mark);

@@ -66,9 +66,13 @@ void TextModeWriter::write_plain_in_blocks(const unsigned char* data, std::size_
     }
 }
 
-// Sends the full blocks and moves the bytes that follow them to the front.
+// Sends the whole blocks and moves the bytes after them to the front. The
+// last block stays when nothing follows it, so that the last byte written
+// is still there.
 void TextModeWriter::send_whole_blocks() {
-    const std::size_t whole = len_ - len_ % block_size_;
+    std::size_t whole = len_ - len_ % block_size_;
+    if (whole == len_) whole -= block_size_;
+    if (whole == 0) return;
     const std::size_t rest = len_ - whole;
     len_ = whole;
     flush();

@@ -73,6 +73,11 @@ class TextModeWriter {
         if (len_ >= block_size_) send_whole_blocks();
     }
 
+    // The last byte written, while it is still in the buffer, so that the
+    // caller may change it; null when nothing is. Only `flush` and `close`
+    // send the last byte: the buffer keeps it otherwise.
+    unsigned char* last_written() { return len_ != 0 ? buffer_.get() + len_ - 1 : nullptr; }
+
     // Writes `format` with its one "%W.Pf" directive filled with `value`.
     void write_formatted(std::string_view format, double value);
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // What one byte of UTF-8 completes: first `stars` bytes that turned out
 // not to be well-formed, each to be printed as one "*", then a character
@@ -93,15 +95,20 @@ constexpr std::array<ShortSequence, 256> make_short_sequences() {
 }
 inline constexpr std::array<ShortSequence, 256> kShortSequences = make_short_sequences();
 
+// The four bytes from `at` as one number, the first in the low byte.
+inline std::uint32_t little_endian_word(const unsigned char* at) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+    return word;
+}
+
 // The two- and three-byte sequences that most UTF-8 text is made of, read
-// without a jump on their length, which comes at random: 0 for anything
-// else, which the caller then reads with whole_utf8_sequence. Reads three
-// bytes.
-inline std::size_t short_utf8_sequence(const unsigned char* at, char32_t& code_point) {
-    const ShortSequence& lead = kShortSequences[at[0]];
-    const std::uint32_t word = static_cast<std::uint32_t>(at[0]) |
-                               static_cast<std::uint32_t>(at[1]) << 8 |
-                               static_cast<std::uint32_t>(at[2]) << 16;
+// from `word` (little_endian_word of the lead byte) without a jump on
+// their length, which comes at random: 0 for anything else, which the
+// caller then reads with whole_utf8_sequence.
+inline std::size_t short_utf8_sequence(std::uint32_t word, char32_t& code_point) {
+    const ShortSequence& lead = kShortSequences[word & 0xFFu];
     if ((word & lead.tail_mask) != lead.tail_bits) return 0;
     code_point = (lead.lead_bits | (word >> 2 & 0xFC0u) | (word >> 16 & 0x3Fu)) >> lead.shift;
     return lead.length;

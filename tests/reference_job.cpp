@@ -70,10 +70,9 @@ char32_t utf8_code_point(std::string_view sequence) {
     return cp;
 }
 
-// The string text of one character of UTF-8: itself, an octal escape, its
-// look-alike or "*".
-std::string utf8_piece(char32_t cp) {
-    const unsigned char byte = code_page_1252_byte(cp);
+// The string text of a byte of code page 1252 from UTF-8: itself, an
+// octal escape, or "*" for 0, which stands for none.
+std::string code_page_piece(unsigned char byte) {
     if (byte == 0) return "*";
     if (byte < 0x80) return std::string(1, static_cast<char>(byte));
     return std::string{'\\', static_cast<char>('0' + (byte >> 6)),
@@ -144,7 +143,16 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
         } else if (const std::size_t n = c >= 0x80 && settings.utf8
                                              ? utf8_length(std::string_view(text).substr(i))
                                              : 0) {
-            add(utf8_piece(utf8_code_point(std::string_view(text).substr(i, n))));
+            const char32_t cp = utf8_code_point(std::string_view(text).substr(i, n));
+            // A combining mark on the letter just before it on the line.
+            const unsigned char composed =
+                !pieces.empty() && pieces.back().size() == 1
+                    ? composed_1252_byte(static_cast<unsigned char>(pieces.back()[0]), cp)
+                    : 0;
+            if (composed != 0)
+                pieces.back() = code_page_piece(composed);
+            else
+                add(code_page_piece(code_page_1252_byte(cp)));
             i += n - 1;
         } else {
             add(std::string(1, c >= 0x20 && c <= 0x7F ? static_cast<char>(c) : '*'));
