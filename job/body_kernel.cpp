@@ -37,6 +37,7 @@ constexpr std::string_view kNextString = ")show\n(";
 constexpr unsigned char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 constexpr char32_t kByteOrderMark = 0xFEFF;
+constexpr unsigned char kByteOrderMarkBytes[3] = {0xEF, 0xBB, 0xBF};
 
 // How a byte of code page 1252 goes into a string with UTF-8 text: from
 // 0x80 as an octal escape ("\\351"), so that the job stays 7-bit; 0, a
