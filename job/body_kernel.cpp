@@ -42,7 +42,7 @@ constexpr unsigned char kByteOrderMarkBytes[3] = {0xEF, 0xBB, 0xBF};
 // How a byte of code page 1252 goes into a string with UTF-8 text: from
 // 0x80 as an octal escape ("\\351"), so that the job stays 7-bit; 0, a
 // character that the code page lacks, as "*".
-struct CharacterText {
+struct alignas(8) CharacterText {  // 8 bytes, so that the index is a shift
     unsigned char bytes[4];
     unsigned char size;
 };
@@ -65,6 +65,14 @@ constexpr std::array<CharacterText, 256> make_character_texts() {
     return texts;
 }
 constexpr std::array<CharacterText, 256> kCharacterTexts = make_character_texts();
+
+// The lead bytes of UTF-8 text in a chunk (0xC0 and above), and the
+// continuation bytes that they call for: the fast loop takes those with
+// their sequence, which it checks whole.
+struct Utf8Masks {
+    std::uint64_t called = 0;
+    std::uint64_t leads = 0;
+};
 
 // One bit per byte of a chunk, bit i for byte i.
 struct Masks {
@@ -96,20 +104,20 @@ Masks chunk_masks(const unsigned char* bytes) {
     return masks;
 }
 
-// The continuation bytes that the lead bytes before them call for: the
-// fast loop skips them with their sequence, which it checks whole.
-std::uint64_t continuation_bytes(const unsigned char* bytes) {
+Utf8Masks utf8_masks(const unsigned char* bytes) {
     std::uint64_t continuation = 0;
-    std::uint64_t called = 0;
+    Utf8Masks masks;
     for (std::size_t i = 0; i < kChunk; ++i) {
         const unsigned char c = bytes[i];
         const std::uint64_t bit = std::uint64_t{1} << i;
         if ((c & 0xC0) == 0x80) continuation |= bit;
-        if (c >= 0xC0) called |= bit << 1;
-        if (c >= 0xE0) called |= bit << 2;
-        if (c >= 0xF0) called |= bit << 3;
+        if (c >= 0xC0) masks.leads |= bit;
+        if (c >= 0xC0) masks.called |= bit << 1;
+        if (c >= 0xE0) masks.called |= bit << 2;
+        if (c >= 0xF0) masks.called |= bit << 3;
     }
-    return continuation & called;
+    masks.called &= continuation;
+    return masks;
 }
 
 #include "job/body_kernel.inc"  // NOLINT(readability-duplicate-include): once per target
@@ -153,27 +161,30 @@ Masks chunk_masks(const unsigned char* bytes) {
     return masks;
 }
 
-// As in the portable path, with signed comparisons: 0x80 to 0xBF are the
-// bytes below -64, and from 0xC0, 0xE0 and 0xF0 the high bytes above -65,
-// -33 and -17.
-std::uint64_t continuation_bytes(const unsigned char* bytes) {
+// As in the portable path, with signed comparisons: from 0xC0, 0xE0 and
+// 0xF0 are the high bytes above -65, -33 and -17, and the other high
+// bytes are the continuation bytes.
+Utf8Masks utf8_masks(const unsigned char* bytes) {
     // Most chunks of most text have no high byte: one test for all four.
     const auto* vectors = reinterpret_cast<const __m128i*>(bytes);
     const __m128i any =
         _mm_or_si128(_mm_or_si128(_mm_loadu_si128(vectors), _mm_loadu_si128(vectors + 1)),
                      _mm_or_si128(_mm_loadu_si128(vectors + 2), _mm_loadu_si128(vectors + 3)));
-    if (_mm_movemask_epi8(any) == 0) return 0;
+    if (_mm_movemask_epi8(any) == 0) return {};
     std::uint64_t continuation = 0;
-    std::uint64_t called = 0;
+    Utf8Masks masks;
     for (std::size_t i = 0; i < kChunk; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         const std::uint64_t high = bits(v);
-        continuation |= bits(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))) << i;
-        called |= (high & bits(_mm_cmpgt_epi8(v, _mm_set1_epi8(-65)))) << (i + 1);
-        called |= (high & bits(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)))) << (i + 2);
-        called |= (high & bits(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17)))) << (i + 3);
+        const std::uint64_t two = high & bits(_mm_cmpgt_epi8(v, _mm_set1_epi8(-65)));
+        continuation |= (high & ~two) << i;
+        masks.leads |= two << i;
+        masks.called |= two << (i + 1);
+        masks.called |= (high & bits(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)))) << (i + 2);
+        masks.called |= (high & bits(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17)))) << (i + 3);
     }
-    return continuation & called;
+    masks.called &= continuation;
+    return masks;
 }
 
 #include "job/body_kernel.inc"  // NOLINT(readability-duplicate-include): once per target
@@ -228,22 +239,25 @@ Masks chunk_masks(const unsigned char* bytes) {
 }
 
 // As in the SSE2 path.
-std::uint64_t continuation_bytes(const unsigned char* bytes) {
+Utf8Masks utf8_masks(const unsigned char* bytes) {
     const auto* vectors = reinterpret_cast<const __m256i*>(bytes);
     const __m256i any =
         _mm256_or_si256(_mm256_loadu_si256(vectors), _mm256_loadu_si256(vectors + 1));
-    if (_mm256_movemask_epi8(any) == 0) return 0;
+    if (_mm256_movemask_epi8(any) == 0) return {};
     std::uint64_t continuation = 0;
-    std::uint64_t called = 0;
+    Utf8Masks masks;
     for (std::size_t i = 0; i < kChunk; i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
         const std::uint64_t high = bits(v);
-        continuation |= bits(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v)) << i;
-        called |= (high & bits(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-65)))) << (i + 1);
-        called |= (high & bits(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)))) << (i + 2);
-        called |= (high & bits(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-17)))) << (i + 3);
+        const std::uint64_t two = high & bits(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-65)));
+        continuation |= (high & ~two) << i;
+        masks.leads |= two << i;
+        masks.called |= two << (i + 1);
+        masks.called |= (high & bits(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)))) << (i + 2);
+        masks.called |= (high & bits(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-17)))) << (i + 3);
     }
-    return continuation & called;
+    masks.called &= continuation;
+    return masks;
 }
 
 #include "job/body_kernel.inc"  // NOLINT(readability-duplicate-include): once per target

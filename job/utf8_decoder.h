@@ -77,6 +77,8 @@ inline std::size_t whole_utf8_sequence(const unsigned char* at, char32_t& code_p
 // Only the leads whose tails any continuation bytes may follow have a
 // length: E0 and ED (overlong forms, surrogates), the four-byte leads and
 // the bytes that lead nothing have 0, and go through whole_utf8_sequence.
+// So do CC and CD, the leads of the combining marks U+0300 to U+036F,
+// which the caller treats apart, on its rare path.
 struct ShortSequence {
     std::uint32_t tail_mask = 0xFFFFFFFF;  // never matches: a lead byte is not 0
     std::uint32_t tail_bits = 0;
@@ -88,7 +90,8 @@ struct ShortSequence {
 constexpr std::array<ShortSequence, 256> make_short_sequences() {
     std::array<ShortSequence, 256> leads{};
     for (std::uint32_t lead = 0xC2; lead <= 0xDF; ++lead)
-        leads[lead] = {0xC000, 0x8000, (lead & 0x1Fu) << 12, 6, 2};
+        if (lead != 0xCC && lead != 0xCD)
+            leads[lead] = {0xC000, 0x8000, (lead & 0x1Fu) << 12, 6, 2};
     for (std::uint32_t lead = 0xE1; lead <= 0xEF; ++lead)
         if (lead != 0xED) leads[lead] = {0xC0C000, 0x808000, (lead & 0x0Fu) << 12, 0, 3};
     return leads;
