@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -72,6 +73,57 @@ TEST(CodePage1252, LookAlikes) {
     // Neighbours that are not look-alikes.
     for (const char32_t other : {U'\u1FFF', U'\u200B', U'\u2015', U'\u202E', U'\u2211', U'\u2213'})
         EXPECT_EQ(0, code_page_1252_byte(other)) << std::hex << static_cast<unsigned>(other);
+}
+
+}  // namespace
+
+namespace {
+
+// The first code point of UTF-8 text.
+char32_t first_code_point(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const auto tail = static_cast<unsigned char>(text[1]);
+    return static_cast<char32_t>((lead & 0x1Fu) << 6 | (tail & 0x3Fu));
+}
+
+struct MarkLetters {
+    char32_t mark;
+    std::string_view letters;   // ASCII letters
+    std::string_view composed;  // the same letters with the mark, in UTF-8
+};
+
+// Each composition that code page 1252 has, and no other: a letter and a
+// mark compose exactly when the composed letter is on the code page.
+TEST(CodePage1252, CombiningMarksComposeExactlyTheLettersOfTheCodePage) {
+    const MarkLetters kMarks[] = {
+        {0x0300, "AEIOUaeiou", "ÀÈÌÒÙàèìòù"},
+        {0x0301, "AEIOUYaeiouy", "ÁÉÍÓÚÝáéíóúý"},
+        {0x0302, "AEIOUaeiou", "ÂÊÎÔÛâêîôû"},
+        {0x0303, "ANOano", "ÃÑÕãñõ"},
+        {0x0308, "AEIOUYaeiouy", "ÄËÏÖÜŸäëïöüÿ"},
+        {0x030A, "Aa", "Åå"},
+        {0x030C, "SZsz", "ŠŽšž"},
+        {0x0327, "Cc", "Çç"},
+    };
+    std::size_t composed = 0;
+    for (char32_t mark = kFirstCombiningMark; mark < kFirstCombiningMark + kCombiningMarks;
+         ++mark) {
+        const MarkLetters* row = nullptr;
+        for (const MarkLetters& marks : kMarks)
+            if (marks.mark == mark) row = &marks;
+        for (unsigned letter = 0; letter < 0x80; ++letter) {
+            const std::size_t at = row != nullptr ? row->letters.find(static_cast<char>(letter))
+                                                  : std::string_view::npos;
+            const unsigned char expected =
+                at == std::string_view::npos
+                    ? 0
+                    : code_page_1252_byte(first_code_point(row->composed.substr(2 * at)));
+            ASSERT_EQ(expected, composed_1252_byte(static_cast<unsigned char>(letter), mark))
+                << std::hex << "U+" << static_cast<unsigned>(mark) << " on " << letter;
+            composed += expected != 0;
+        }
+    }
+    EXPECT_EQ(58u, composed);
 }
 
 }  // namespace

@@ -111,7 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"CutByTheEnd", true, 0, "ab\xF0\x9F\x98", "(ab***" + kEnd},
         TextCase{"CtrlZEndsTheTextInASequence", true, 0, "\xC3\x1A\xA9", "(*" + kEnd},
         TextCase{"WithoutUtf8EveryHighByteIsAStar", false, 0, "R\xC3\xA9my \xEF\xBB\xBF",
-                 "(R**my ***" + kEnd}),
+                 "(R**my ***" + kEnd},
+        // Decomposed text, as some systems write names: a letter and its mark.
+        TextCase{"CombiningMarksComposeWithTheLetterBefore", true, 0,
+                 "Re\xCC\x81my A\xCC\x8A n\xCC\x83 c\xCC\xA7 Z\xCC\x8C y\xCC\x88 Y\xCC\x88 "
+                 "e\xCC\x80 O\xCC\x82",
+                 "(R\\351my \\305 \\361 \\347 \\216 \\377 \\237 \\350 \\324" + kEnd},
+        TextCase{"CombiningMarksWithoutAComposedLetterAreStars", true, 0,
+                 "\xCC\x81"
+                 "a q\xCC\x81 \xC3\xA9\xCC\x81 e\xCC\x81\xCC\x81 1\xCC\x81 e\xCC\x84 "
+                 "(\xCC\x81 e\t\xCC\x81 \xE2\x82\xAC\xCC\x81",
+                 "(*a q* \\351* \\351* 1* e* \\(* e   * \\200*" + kEnd},
+        TextCase{"CombiningMarkAfterALineEndIsAStar", true, 0, "e\n\xCC\x81\fe\r\n\xCC\x88",
+                 "(e)show\r\nCRLF\r\n(*)show\r\nFF \r\n(e)show\r\nCRLF\r\n(*" + kEnd},
+        TextCase{"WithoutUtf8CombiningMarksAreBytes", false, 0, "e\xCC\x81", "(e**" + kEnd}),
     [](const testing::TestParamInfo<TextCase>& case_info) { return case_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "(R\\351my    *" + blanks(7) + "**" + blanks(6) + "." + kEnd},
         TextCase{"Utf8ByteOrderMarkTakesNoColumn", true, 4, "\xEF\xBB\xBF\tx",
                  "(" + blanks(4) + "x" + kEnd},
+        TextCase{"ComposedLetterIsOneColumn", true, 4, "e\xCC\x81\tq\xCC\x81\tx",
+                 "(\\351" + blanks(3) + "q*" + blanks(2) + "x" + kEnd},
         TextCase{"WithoutUtf8EachHighByteIsAColumn", false, 8, "R\xC3\xA9my\tx",
                  "(R**my   x" + kEnd},
         TextCase{"WithoutStopsATabIsTheFixedFill", true, 0, "ab\tc", "(ab   c" + kEnd}),
@@ -149,6 +164,17 @@ TEST(TextAtTheStringLimit, Utf8CharactersSplitWhole) {
     EXPECT_BYTES_EQ("(" + almost + "*" + kSplit + "*b" + kEnd, body_of(almost + "\xE2\x82"
                                                                                 "b",
                                                                        utf8));
+}
+
+// The letter that ends a string takes its mark in that string.
+TEST(TextAtTheStringLimit, CombiningMarkComposesWithTheLastLetterOfAString) {
+    const JobSettings utf8 = text_settings(true, 0);
+    const std::string almost(kMax - 1, 'a');
+    EXPECT_BYTES_EQ("(" + almost + "\\351" + kSplit + "b" + kEnd, body_of(almost + "e\xCC\x81"
+                                                                                   "b",
+                                                                          utf8));
+    const std::string full(kMax, 'a');
+    EXPECT_BYTES_EQ("(" + almost + "\\341" + kEnd, body_of(full + "\xCC\x81", utf8));
 }
 
 TEST(TextAtTheStringLimit, TabStopsKeepTheColumnAcrossASplit) {
@@ -201,6 +227,20 @@ TEST(TextAcrossPieces, StrayBytesAndRareLeadsAtEveryPlace) {
     }
 }
 
+// A letter and its combining mark at every place of the pieces and of the
+// output's blocks: the letter may be the last byte of a block.
+TEST(TextAcrossPieces, CombiningMarkAtEveryPlaceOfPiecesAndBlocks) {
+    const JobSettings settings = text_settings(true, 0);
+    for (const std::size_t block : {std::size_t{64}, std::size_t{100}, kBlockSize}) {
+        for (std::size_t before = 0; before < 140; ++before) {
+            const std::string input = std::string(before, 'x') + "e\xCC\x81(c\xCC\xA7";
+            const std::string body = "(" + std::string(before, 'x') + "\\351\\(\\347" + kEnd;
+            EXPECT_BYTES_EQ(body, body_of(input, settings, block))
+                << before << " before, blocks of " << block;
+        }
+    }
+}
+
 // A sequence cut by the end of a 64 KiB block of the input goes on in the
 // next block: one character, at every place it can be cut.
 TEST(TextAcrossInputBlocks, SequenceCutAtABlockBoundary) {
@@ -232,10 +272,12 @@ TEST(TextAcrossInputBlocks, SequenceCutAtABlockBoundary) {
 // at every place.
 TEST(TextAcrossInputBlocks, SameJobAtEveryBlockSize) {
     const std::string input =
-        "\xEF\xBB\xBF\tR\xC3\xA9my\t\xE2\x82\xAC\t\xF0\x9F\x98\x80\xE2\x82\n\xC3\t\x80\xEF\xBB\xBF";
+        "\xEF\xBB\xBF\tR\xC3\xA9my\t\xE2\x82\xAC\t\xF0\x9F\x98\x80\xE2\x82\n\xC3\t\x80\xEF\xBB\xBF"
+        "Re\xCC\x81my";
     const JobSettings settings = text_settings(true, 4);
     const std::string expected = body_of(input, settings);
-    EXPECT_BYTES_EQ("(    R\\351my    \\200   ***)show\r\nCRLF\r\n(*   **" + kEnd, expected);
+    EXPECT_BYTES_EQ("(    R\\351my    \\200   ***)show\r\nCRLF\r\n(*   **R\\351my" + kEnd,
+                    expected);
     for (const std::size_t block : {1u, 2u, 3u, 4u, 5u, 7u})
         EXPECT_BYTES_EQ(expected, body_of(input, settings, block)) << "block size " << block;
 }

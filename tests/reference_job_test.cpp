@@ -163,7 +163,8 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnRandomInput) {
 }
 
 // UTF-8 text: characters of every length, their cut beginnings, stray
-// and bad bytes and byte-order marks among tabs, escapes and line ends,
+// and bad bytes, byte-order marks and combining marks after letters and
+// after anything else, among tabs, escapes and line ends,
 // with and without tab stops, now and then a line over the string limit.
 std::string random_utf8(std::mt19937& rng, std::size_t size) {
     static const std::string kPieces[] = {"a",
@@ -196,7 +197,14 @@ std::string random_utf8(std::mt19937& rng, std::size_t size) {
                                           "\xED\x95\x9C",
                                           "\xE0\x80\xAF",
                                           "\xF4\x90\x80\x80",
-                                          "\xFF"};
+                                          "\xFF",
+                                          "e",
+                                          "c",
+                                          "\xCC\x81",
+                                          "\xCC\x88",
+                                          "\xCC\xA7",
+                                          "\xCC\x84",
+                                          "\xCC"};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
     std::string text = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
     // `size` counts the pieces; a long run is extra.

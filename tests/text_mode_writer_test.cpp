@@ -59,6 +59,30 @@ TEST(TextModeWriter, DirectBytesGoOutInWholeBlocks) {
     EXPECT_BYTES_EQ("ab012345678x\r\n", read_file(dir.file("out")));
 }
 
+// The last byte written may still be changed: a block that ends where the
+// bytes end stays in the buffer until more follow.
+TEST(TextModeWriter, LastByteWrittenStaysUntilMoreFollow) {
+    TempDir dir;
+    TextModeWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("out").c_str(), 4));
+    EXPECT_EQ(nullptr, writer.last_written());
+    writer.write_text("abcd");
+    ASSERT_NE(nullptr, writer.last_written());
+    EXPECT_EQ('d', *writer.last_written());
+    const std::string_view direct = "efgh";
+    unsigned char* const cursor = writer.cursor();
+    std::copy(direct.begin(), direct.end(), cursor);
+    writer.advance_to(cursor + direct.size());
+    struct stat st {};
+    ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
+    EXPECT_EQ(4, st.st_size);  // whole blocks still, but not the last one
+    ASSERT_NE(nullptr, writer.last_written());
+    *writer.last_written() = 'H';
+    writer.write_text("i");
+    ASSERT_TRUE(writer.close());
+    EXPECT_BYTES_EQ("abcdefgHi", read_file(dir.file("out")));
+}
+
 TEST(TextModeWriter, OpenCreatesButDoesNotCutUntilAsked) {
     TempDir dir;
     write_file(dir.file("old"), "old content");

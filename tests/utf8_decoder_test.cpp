@@ -147,4 +147,31 @@ TEST(Utf8Decoder, WholeSequencesAgreeWithTheDecoder) {
                 }
 }
 
+// The short reader takes the two- and three-byte sequences of every lead
+// but E0, ED and the combining marks' CC and CD, and nothing else, as the
+// decoder reads them.
+TEST(Utf8Decoder, ShortSequencesAgreeWithTheDecoder) {
+    std::size_t short_leads = 0;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        bool taken = false;
+        for (unsigned b1 = 0; b1 <= 0xFF; ++b1)
+            for (unsigned b2 = 0; b2 <= 0xFF; ++b2) {
+                const unsigned char bytes[4] = {static_cast<unsigned char>(lead),
+                                                static_cast<unsigned char>(b1),
+                                                static_cast<unsigned char>(b2), 0xBF};
+                char32_t expected = 0;
+                char32_t actual = 0;
+                const std::size_t length = short_utf8_sequence(little_endian_word(bytes), actual);
+                if (length == 0) continue;
+                taken = true;
+                ASSERT_EQ(first_sequence(bytes, expected), length)
+                    << std::hex << lead << " " << b1 << " " << b2;
+                ASSERT_EQ(static_cast<unsigned>(expected), static_cast<unsigned>(actual));
+                ASSERT_LE(length, 3u);
+            }
+        short_leads += taken;
+    }
+    EXPECT_EQ((0xDFu - 0xC2u + 1 - 2) + (0xEFu - 0xE1u + 1 - 1), short_leads);
+}
+
 }  // namespace
