@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 from dataclasses import dataclass, field
 
 # Sheet sizes in points as Ghostscript has them, width first. "wide" is a
@@ -651,6 +652,11 @@ def group_utf8_tabs(g, r):
                     steps = [l.length / len(l.text) for l in sheets[0].lines]
                     g.expect(max(steps) - min(steps) < 0.01,
                              f"advances per character {min(steps):.3f} to {max(steps):.3f}")
+        with g.case(f"{paper}: decomposed letters print composed"):
+            decomposed = unicodedata.normalize("NFD", text)
+            sheets = print_job(r.job(decomposed.encode(), "/U", "/T"), paper)
+            got = printed_lines(sheets, 12)
+            g.expect(got == want, f"read back {got!r}")
         with g.case(f"{paper}: without /U the same bytes print as stars"):
             sheets = print_job(r.job("Rémy\tx\r\n".encode(), "/T"), paper)
             got = printed_lines(sheets, 12)
