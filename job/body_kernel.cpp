@@ -111,8 +111,10 @@ Utf8Masks utf8_masks(const unsigned char* bytes) {
         const unsigned char c = bytes[i];
         const std::uint64_t bit = std::uint64_t{1} << i;
         if ((c & 0xC0) == 0x80) continuation |= bit;
-        if (c >= 0xC0) masks.leads |= bit;
-        if (c >= 0xC0) masks.called |= bit << 1;
+        if (c >= 0xC0) {
+            masks.leads |= bit;
+            masks.called |= bit << 1;
+        }
         if (c >= 0xE0) masks.called |= bit << 2;
         if (c >= 0xF0) masks.called |= bit << 3;
     }
