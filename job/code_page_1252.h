@@ -21,6 +21,10 @@ inline unsigned char code_page_1252_byte(char32_t code_point) {
 constexpr char32_t kFirstCombiningMark = 0x0300;
 constexpr char32_t kCombiningMarks = 0x70;
 
+constexpr bool is_combining_mark(char32_t code_point) {
+    return code_point - kFirstCombiningMark < kCombiningMarks;
+}
+
 // The byte of code page 1252 for the ASCII letter `letter` with the
 // combining mark `mark` on it (e and U+0301: 0xE9, é); 0 when the code
 // page has no such letter.

@@ -233,8 +233,9 @@ TEST(TextAcrossPieces, CombiningMarkAtEveryPlaceOfPiecesAndBlocks) {
     const JobSettings settings = text_settings(true, 0);
     for (const std::size_t block : {std::size_t{64}, std::size_t{100}, kBlockSize}) {
         for (std::size_t before = 0; before < 140; ++before) {
-            const std::string input = std::string(before, 'x') + "e\xCC\x81(c\xCC\xA7";
-            const std::string body = "(" + std::string(before, 'x') + "\\351\\(\\347" + kEnd;
+            const std::string fill(before, 'x');
+            const std::string input = fill + "e\xCC\x81(c\xCC\xA7";
+            const std::string body = "(" + fill + "\\351\\(\\347" + kEnd;
             EXPECT_BYTES_EQ(body, body_of(input, settings, block))
                 << before << " before, blocks of " << block;
         }
