@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "job/file_identity.h"
+#include "job/io/file_identity.h"
 
 void Console::say(std::string_view message) {
     writer_.write_text(message);

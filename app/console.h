@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "job/text_mode_writer.h"
+#include "job/io/text_mode_writer.h"
 
 // Where the program talks to its user: standard output, or standard error
 // when the job itself leaves through standard output.

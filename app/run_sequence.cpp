@@ -12,7 +12,7 @@
 #include "app/prolog_path.h"
 #include "app/standard_streams.h"
 #include "job/job_writer.h"
-#include "job/stream_table.h"
+#include "job/io/stream_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "job/job_writer.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "fuzz/memory_file.h"
 #include "job/job_writer.h"
-#include "tests/reference_job.h"
+#include "tests/support/reference_job.h"
 
 namespace {
 

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "job/io/block_size.h"
+#include "job/io/file_identity.h"
+
+// Reads a DOS text file or a device: CR LF arrives as LF, a byte 0x1A
+// ends the data. Bytes come back as 0 to 255, the end as `kEnd`, or in
+// bulk as spans.
+//
+// Each block is translated in place as it arrives, so that the buffer
+// holds exactly the bytes to deliver. A CR that ends a block of a file
+// waits for the next block, whose first byte decides whether it goes.
+// A caller that finds the CR LF pairs itself, in the same pass as its own
+// work, can have a file's blocks with the pairs left in
+// (`leave_pairs_to_caller`); a device's blocks are always translated.
+class TextModeReader {
+   public:
+    static constexpr int kEnd = -1;
+
+    TextModeReader() = default;
+    ~TextModeReader();
+    TextModeReader(const TextModeReader&) = delete;
+    TextModeReader& operator=(const TextModeReader&) = delete;
+
+    // Opens an existing file or device; never creates one. A directory is
+    // refused. False when nothing could be opened.
+    bool open(const char* name, std::size_t block_size = kBlockSizeByKind);
+    // Reads a descriptor the reader does not own (standard input) as it
+    // is, from where it stands; a directory is refused.
+    bool attach(int fd, std::size_t block_size = kBlockSizeByKind);
+
+    int read_byte() {
+        if (next_ == end_ && !fill()) return kEnd;
+        return *next_++;
+    }
+    // The bytes of the buffer not yet read, refilling it first when it is
+    // empty; they count as read. Empty only at the end.
+    std::span<const unsigned char> read_span() {
+        if (next_ == end_ && !fill()) return {};
+        const std::span<const unsigned char> rest(next_, end_);
+        next_ = end_;
+        return rest;
+    }
+
+    // From now on a file's CR LF pairs stay in the bytes read: a CR LF
+    // stands for one LF, and a CR at the end of a span is a CR, since a
+    // CR that ends a block waits for the next one. Call before reading.
+    void leave_pairs_to_caller() { leave_pairs_ = true; }
+    // True when the bytes read hold CR LF pairs still to be translated.
+    bool pairs_left_to_caller() const { return leave_pairs_ && kind_ == Kind::file; }
+
+    // True once a read from the file or device has failed.
+    bool failed() const { return failed_; }
+    bool is_open() const { return fd_ >= 0; }
+    FileIdentity identity() const { return identity_of_fd(fd_); }
+    void close();
+
+   private:
+    enum class Kind { file, cooked_device, raw_device };
+
+    bool take(int fd, bool owned, std::size_t block_size);
+    bool fill();
+    std::size_t translate(unsigned char* data, std::size_t size);
+    std::size_t read_after_line_end(unsigned char* slot);
+
+    struct PageFree {
+        void operator()(unsigned char* page) const;
+    };
+
+    int fd_ = -1;
+    bool owned_ = false;
+    Kind kind_ = Kind::file;
+    // A page, then the block: read() fills `block_` at the start of a
+    // page (much faster than one that is not), and the byte before it
+    // holds a CR held back from the last block.
+    std::unique_ptr<unsigned char[], PageFree> buffer_;
+    unsigned char* block_ = nullptr;
+    std::size_t block_size_ = 0;
+    const unsigned char* next_ = nullptr;  // the bytes not yet delivered
+    const unsigned char* end_ = nullptr;
+    bool held_cr_ = false;  // the last block ended in a CR, not yet delivered
+    bool leave_pairs_ = false;
+    bool at_end_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,79 @@
+#include "tests/support/console_texts.h"
+
+namespace {
+
+const char kWriting[] = "\r\nWriting Output\r";
+
+}  // namespace
+
+std::string console_written(const std::string& output) {
+    return kWriting + ("File Written to " + output + "\r\n");
+}
+
+std::string console_cannot_write(const std::string& output) {
+    return kWriting + ("\r\nCannot write to " + output + ".\r\n");
+}
+
+std::string console_cannot_read(const std::string& input) {
+    return kWriting + ("\r\nCannot read " + input + ".\r\n");
+}
+
+std::string console_usage() {
+    return "\r\n\r\nInput and output file name required. E.G.: VANTREL IN.TXT OUT.TXT\r\n\r\n"
+           "Output file can be any output device or file name.\r\n\r\n"
+           "Optional switches (can be used in any order/combination):\r\n"
+           "   /C for compressed print\r\n"
+           "   /L for landscape printing\r\n"
+           "   T=<number between 3 & 10> for tab stop spacing <default is 3>\r\n"
+           "   F=<number between 1 & 3> for font number\r\n"
+           "      1 is Courier, fixed spacing <default font>\r\n"
+           "      2 is Helvetica, proportional spacing\r\n"
+           "      3 is Times, proportional spacing\r\n"
+           "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\r\n"
+           "   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n";
+}
+
+std::string console_version() {
+    return std::string("vantrel ") + VANTREL_VERSION + "\r\n";
+}
+
+std::string console_unknown_option(const std::string& arg) {
+    return "\r\nUnknown option " + arg + "\r\n";
+}
+
+// The tab message lacks its "be", as the MS-DOS program printed it.
+std::string console_bad_tab() {
+    return "\r\nTab setting must between 3 and 10\r\n";
+}
+
+std::string console_bad_font() {
+    return "\r\nFont number must be between 1 and 3\r\n";
+}
+
+std::string console_bad_point_size() {
+    return "\r\nPoint size must be between 1.00 and 99.99\r\n";
+}
+
+std::string console_bad_page_length() {
+    return "\r\nPage length must be between 10 and 128\r\n";
+}
+
+std::string console_cannot_open_input(const std::string& input) {
+    return "\r\nCannot open " + input + " for input.\r\n";
+}
+
+std::string console_cannot_open_output(const std::string& output) {
+    return "\r\nCannot open " + output + " for output.\r\n";
+}
+
+std::string console_output_is_input(const std::string& output) {
+    return console_cannot_open_output(output) + "Output must differ from the input file.\r\n";
+}
+
+std::string console_output_is_prolog(const std::string& output) {
+    return console_cannot_open_output(output) + "Output must differ from the DLD file.\r\n";
+}
+
+std::string console_cannot_open_prolog(const std::string& path) {
+    return "\r\nCannot open " + path + "\r\nDLD file must be in same directory as VANTREL.EXE\r\n";
+}

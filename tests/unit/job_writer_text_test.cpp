@@ -1,0 +1,286 @@
+// UTF-8 text (/U) and tab stops (/T) through the job writer: input bytes
+// and settings against the exact body of the job.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "job/job_writer.h"
+#include "tests/support/byte_strings.h"
+#include "tests/support/job_run.h"
+#include "tests/support/worked_examples.h"
+
+namespace {
+
+using examples::kDefaultSetup;
+
+constexpr std::size_t kMax = JobWriter::kMaxStringChars;
+const std::string kEnd = ")show\r\nFF \r\n\x04";
+const std::string kSplit = ")show\r\n(";
+
+JobSettings text_settings(bool utf8, std::int16_t tab_stop_width) {
+    JobSettings settings;
+    settings.utf8 = utf8;
+    settings.tab_stop_width = tab_stop_width;
+    return settings;
+}
+
+// The body of the job: what follows the default setup lines, the same in
+// every body loop that this processor can run.
+std::string body_of(const std::string& input, const JobSettings& settings,
+                    std::size_t block = kBlockSize) {
+    TempDir dir;
+    std::string body;
+    for (const KernelPath path : kernel_paths_here()) {
+        const JobRun run = run_job_in(dir, "", input, settings, block, block, block, path);
+        EXPECT_EQ(JobStatus::written, run.status) << kernel_path_name(path);
+        EXPECT_EQ(0u, run.output.rfind(kDefaultSetup, 0)) << escape_bytes(run.output);
+        const std::string path_body = run.output.substr(kDefaultSetup.size());
+        if (path != kernel_paths_here().front()) {
+            EXPECT_BYTES_EQ(body, path_body) << kernel_path_name(path) << " body loop";
+        }
+        body = path_body;
+    }
+    return body;
+}
+
+std::string blanks(std::size_t n) {
+    return std::string(n, ' ');
+}
+
+struct TextCase {
+    const char* name;
+    bool utf8;
+    std::int16_t tab_stop_width;
+    std::string input;
+    std::string body;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextCases : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextCases, Converts) {
+    const TextCase& c = GetParam();
+    EXPECT_BYTES_EQ(c.body, body_of(c.input, text_settings(c.utf8, c.tab_stop_width)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, TextCases,
+    testing::Values(
+        TextCase{"Latin1AsOctalEscapes", true, 0, "Jean-Luc R\xC3\xA9my, \xC3\x9F\xC3\xBF\xC2\xA0",
+                 "(Jean-Luc R\\351my, \\337\\377\\240" + kEnd},
+        TextCase{"CodePageExtras", true, 0,
+                 "\xE2\x82\xAC 5 \xC5\x93uvre \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94 \xE2\x80\xA6 "
+                 "\xC5\xA0\xC5\xB8\xE2\x84\xA2",
+                 "(\\200 5 \\234uvre \\223q\\224 \\227 \\205 \\212\\237\\231" + kEnd},
+        TextCase{"LookAlikes", true, 0,
+                 "a\xE2\x80\x90"
+                 "b\xE2\x80\x91"
+                 "c\xE2\x80\x92"
+                 "d\xE2\x88\x92"
+                 "1\xE2\x80\x80"
+                 "2\xE2\x80\x8A"
+                 "3\xE2\x80\xAF"
+                 "4",
+                 "(a-b-c-d-1 2 3 4" + kEnd},
+        TextCase{"CharactersOutsideAreOneStarEach", true, 0,
+                 "\xD0\x96\xD0\xB0 \xE2\x88\x9E \xF0\x9F\x98\x80 \xC2\x85", "(** * * *" + kEnd},
+        TextCase{"ByteOrderMarkAtTheStartPrintsNothing", true, 0, "\xEF\xBB\xBFok", "(ok" + kEnd},
+        TextCase{"ByteOrderMarkElsewhereIsAStar", true, 0,
+                 "a\xEF\xBB\xBF\n\xEF\xBB\xBF\f\xEF\xBB\xBF",
+                 "(a*)show\r\nCRLF\r\n(*)show\r\nFF \r\n(*" + kEnd},
+        TextCase{"SecondByteOrderMarkIsAStar", true, 0, "\xEF\xBB\xBF\xEF\xBB\xBF", "(*" + kEnd},
+        TextCase{"StrayContinuationBytes", true, 0,
+                 "a\x80\xBF"
+                 "b",
+                 "(a**b" + kEnd},
+        TextCase{"BadLeadBytes", true, 0, "\xC0\xC1\xF5\xFF.", "(****." + kEnd},
+        TextCase{"OverlongForms", true, 0, "\xC0\xAF.\xE0\x80\xAF.\xF0\x80\x80\xAF",
+                 "(**.***.****" + kEnd},
+        TextCase{"Surrogate", true, 0, "\xED\xA0\x80.", "(***." + kEnd},
+        TextCase{"LeadsE0AndEDAroundTheirLimits", true, 0,
+                 "\xE0\xA0\x80.\xE0\x9F\xBF.\xED\x9F\xBF.\xED\xBF\xBF.", "(*.***.*.***." + kEnd},
+        TextCase{"AboveTheLastCodePoint", true, 0, "\xF4\x90\x80\x80.", "(****." + kEnd},
+        TextCase{"CutByAsciiAndByControls", true, 0,
+                 "\xE2\x82"
+                 "a\xC3(\xF0\x9F\x98\x01\xE2\x82\n\xC3\f\xC3\r.",
+                 "(**a*\\(******)show\r\nCRLF\r\n(*)show\r\nFF \r\n(**." + kEnd},
+        TextCase{"CutByANewLeadByte", true, 0, "\xE2\x82\xC3\xA9", "(**\\351" + kEnd},
+        TextCase{"CutByTheEnd", true, 0, "ab\xF0\x9F\x98", "(ab***" + kEnd},
+        TextCase{"CtrlZEndsTheTextInASequence", true, 0, "\xC3\x1A\xA9", "(*" + kEnd},
+        TextCase{"WithoutUtf8EveryHighByteIsAStar", false, 0, "R\xC3\xA9my \xEF\xBB\xBF",
+                 "(R**my ***" + kEnd},
+        // Decomposed text, as some systems write names: a letter and its mark.
+        TextCase{"CombiningMarksComposeWithTheLetterBefore", true, 0,
+                 "Re\xCC\x81my A\xCC\x8A n\xCC\x83 c\xCC\xA7 Z\xCC\x8C y\xCC\x88 Y\xCC\x88 "
+                 "e\xCC\x80 O\xCC\x82",
+                 "(R\\351my \\305 \\361 \\347 \\216 \\377 \\237 \\350 \\324" + kEnd},
+        TextCase{"CombiningMarksWithoutAComposedLetterAreStars", true, 0,
+                 "\xCC\x81"
+                 "a q\xCC\x81 \xC3\xA9\xCC\x81 e\xCC\x81\xCC\x81 1\xCC\x81 e\xCC\x84 "
+                 "(\xCC\x81 e\t\xCC\x81 \xE2\x82\xAC\xCC\x81",
+                 "(*a q* \\351* \\351* 1* e* \\(* e   * \\200*" + kEnd},
+        TextCase{"CombiningMarkAfterALineEndIsAStar", true, 0, "e\n\xCC\x81\fe\r\n\xCC\x88",
+                 "(e)show\r\nCRLF\r\n(*)show\r\nFF \r\n(e)show\r\nCRLF\r\n(*" + kEnd},
+        TextCase{"WithoutUtf8CombiningMarksAreBytes", false, 0, "e\xCC\x81", "(e**" + kEnd}),
+    [](const testing::TestParamInfo<TextCase>& case_info) { return case_info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    TabStops, TextCases,
+    testing::Values(
+        TextCase{"AtColumnZero", false, 8, "\tx", "(" + blanks(8) + "x" + kEnd},
+        TextCase{"OneBeforeTheStop", false, 8, "abcdefg\tx", "(abcdefg x" + kEnd},
+        TextCase{"AtTheStop", false, 8, "abcdefgh\tx", "(abcdefgh" + blanks(8) + "x" + kEnd},
+        TextCase{"AfterATab", false, 8, "a\t\tb", "(a" + blanks(15) + "b" + kEnd},
+        TextCase{"NarrowAndWideStops", false, 3, "ab\tc\td", "(ab c  d" + kEnd},
+        TextCase{"WidestStops", false, 10, "abc\t|", "(abc" + blanks(7) + "|" + kEnd},
+        TextCase{"EscapesCountOnce", false, 8, "(\\)\tx", "(\\(\\\\\\)" + blanks(5) + "x" + kEnd},
+        TextCase{"StarsCountOnce", false, 8, "\x01\xE9\r\tx", "(***" + blanks(5) + "x" + kEnd},
+        TextCase{"LineAndPageEndsStartAtColumnZero", false, 4, "ab\n\tc\fd\te",
+                 "(ab)show\r\nCRLF\r\n(    c)show\r\nFF \r\n(d   e" + kEnd},
+        TextCase{"Utf8CharactersCountOnce", true, 8, "R\xC3\xA9my\t\xD0\x96\t\xE2\x82\t.",
+                 "(R\\351my    *" + blanks(7) + "**" + blanks(6) + "." + kEnd},
+        TextCase{"Utf8ByteOrderMarkTakesNoColumn", true, 4, "\xEF\xBB\xBF\tx",
+                 "(" + blanks(4) + "x" + kEnd},
+        TextCase{"ComposedLetterIsOneColumn", true, 4, "e\xCC\x81\tq\xCC\x81\tx",
+                 "(\\351" + blanks(3) + "q*" + blanks(2) + "x" + kEnd},
+        TextCase{"WithoutUtf8EachHighByteIsAColumn", false, 8, "R\xC3\xA9my\tx",
+                 "(R**my   x" + kEnd},
+        TextCase{"WithoutStopsATabIsTheFixedFill", true, 0, "ab\tc", "(ab   c" + kEnd}),
+    [](const testing::TestParamInfo<TextCase>& case_info) { return case_info.param.name; });
+
+// Characters and sequences at the string limit: an escaped character
+// counts once and moves whole into the next string; the column goes on.
+TEST(TextAtTheStringLimit, Utf8CharactersSplitWhole) {
+    const JobSettings utf8 = text_settings(true, 0);
+    const std::string almost(kMax - 1, 'a');
+    EXPECT_BYTES_EQ("(" + almost + "\\351" + kSplit + "\\374" + kEnd,
+                    body_of(almost + "\xC3\xA9\xC3\xBC", utf8));
+    const std::string full(kMax, 'a');
+    EXPECT_BYTES_EQ("(" + full + kSplit + "\\200" + kEnd, body_of(full + "\xE2\x82\xAC", utf8));
+    // A cut sequence gives its stars on either side of the split.
+    EXPECT_BYTES_EQ("(" + almost + "*" + kSplit + "*b" + kEnd, body_of(almost + "\xE2\x82"
+                                                                                "b",
+                                                                       utf8));
+}
+
+// The letter that ends a string takes its mark in that string.
+TEST(TextAtTheStringLimit, CombiningMarkComposesWithTheLastLetterOfAString) {
+    const JobSettings utf8 = text_settings(true, 0);
+    const std::string almost(kMax - 1, 'a');
+    EXPECT_BYTES_EQ("(" + almost + "\\351" + kSplit + "b" + kEnd, body_of(almost + "e\xCC\x81"
+                                                                                   "b",
+                                                                          utf8));
+    const std::string full(kMax, 'a');
+    EXPECT_BYTES_EQ("(" + almost + "\\341" + kEnd, body_of(full + "\xCC\x81", utf8));
+}
+
+TEST(TextAtTheStringLimit, TabStopsKeepTheColumnAcrossASplit) {
+    const JobSettings stops = text_settings(false, 8);
+    // Column 65,534 is 6 past a stop: the tab's 2 blanks go to the next string.
+    const std::string almost(kMax - 1, 'a');
+    EXPECT_BYTES_EQ("(" + almost + kSplit + "  x" + kEnd, body_of(almost + "\tx", stops));
+    // "b" is at column 65,535 in the second string, so the tab is at a stop.
+    const std::string full(kMax, 'a');
+    EXPECT_BYTES_EQ("(" + full + kSplit + "b" + blanks(8) + "x" + kEnd,
+                    body_of(full + "b\tx", stops));
+    // With UTF-8 the same, after a character of the first string.
+    EXPECT_BYTES_EQ("(" + almost + "\\351" + kSplit + "b" + blanks(8) + "x" + kEnd,
+                    body_of(almost + "\xC3\xA9"
+                                     "b\tx",
+                            text_settings(true, 8)));
+}
+
+// Characters and a tab at every place of the body loop's 64-byte pieces,
+// after plain letters and after parentheses, which make a piece dense.
+TEST(TextAcrossPieces, CharactersAndTabStopsAtEveryPlace) {
+    const JobSettings settings = text_settings(true, 8);
+    for (const char fill : {'a', '('}) {
+        const std::string printed_fill = fill == '(' ? "\\(" : "a";
+        for (std::size_t before = 0; before < 140; ++before) {
+            const std::string input = std::string(before, fill) + "\xC3\xA9\xE2\x82\xAC\t|\xD0\x96";
+            std::string body = "(";
+            for (std::size_t i = 0; i < before; ++i) body += printed_fill;
+            body += "\\351\\200" + blanks(8 - (before + 2) % 8) + "|*" + kEnd;
+            EXPECT_BYTES_EQ(body, body_of(input, settings)) << before << " of " << fill;
+        }
+    }
+}
+
+// Continuation bytes that no lead byte calls for, and the lead bytes that
+// take the longer way (E0, ED, four bytes), at every place of the pieces.
+TEST(TextAcrossPieces, StrayBytesAndRareLeadsAtEveryPlace) {
+    const JobSettings settings = text_settings(true, 0);
+    for (const char fill : {'a', '('}) {
+        const std::string printed_fill = fill == '(' ? "\\(" : "a";
+        for (std::size_t before = 0; before < 140; ++before) {
+            const std::string input = std::string(before, fill) +
+                                      "\xC3\xA9\xA9\xE2\x82\xAC\xAC\x80\xE0\xA4\x85\xED\x9F\xBF"
+                                      "\xF0\x9F\x98\x80\xE2\x82\xC3|";
+            std::string body = "(";
+            for (std::size_t i = 0; i < before; ++i) body += printed_fill;
+            body += "\\351*\\200********|" + kEnd;
+            EXPECT_BYTES_EQ(body, body_of(input, settings)) << before << " of " << fill;
+        }
+    }
+}
+
+// A letter and its combining mark at every place of the pieces and of the
+// output's blocks: the letter may be the last byte of a block.
+TEST(TextAcrossPieces, CombiningMarkAtEveryPlaceOfPiecesAndBlocks) {
+    const JobSettings settings = text_settings(true, 0);
+    for (const std::size_t block : {std::size_t{64}, std::size_t{100}, kBlockSize}) {
+        for (std::size_t before = 0; before < 140; ++before) {
+            const std::string fill(before, 'x');
+            const std::string input = fill + "e\xCC\x81(c\xCC\xA7";
+            const std::string body = "(" + fill + "\\351\\(\\347" + kEnd;
+            EXPECT_BYTES_EQ(body, body_of(input, settings, block))
+                << before << " before, blocks of " << block;
+        }
+    }
+}
+
+// A sequence cut by the end of a 64 KiB block of the input goes on in the
+// next block: one character, at every place it can be cut.
+TEST(TextAcrossInputBlocks, SequenceCutAtABlockBoundary) {
+    std::string lines;
+    while (lines.size() + 100 <= kBlockSize) lines += std::string(99, 'x') + "\n";
+    const std::string lines_body = [&] {
+        std::string body;
+        for (std::size_t i = 1; i <= lines.size() / 100; ++i)
+            body += "(" + std::string(99, 'x') +
+                    (i % 63 == 0 ? ")show\r\nFF \r\n" : ")show\r\nCRLF\r\n");
+        return body;
+    }();
+    for (const std::string& character :
+         {std::string("\xC3\xA9"), std::string("\xE2\x82\xAC"), std::string("\xF0\x9F\x98\x80")}) {
+        for (std::size_t before = 1; before < character.size(); ++before) {
+            const std::size_t fill = kBlockSize - lines.size() - before;
+            const std::string input = lines + std::string(fill, 'y') + character + "z";
+            const std::string printed = character.size() == 2   ? "\\351"
+                                        : character.size() == 3 ? "\\200"
+                                                                : "*";
+            EXPECT_BYTES_EQ(lines_body + "(" + std::string(fill, 'y') + printed + "z" + kEnd,
+                            body_of(input, text_settings(true, 0)))
+                << character.size() << " bytes, " << before << " in the first block";
+        }
+    }
+}
+
+// The same job at every block size, the byte-order mark and sequences cut
+// at every place.
+TEST(TextAcrossInputBlocks, SameJobAtEveryBlockSize) {
+    const std::string input =
+        "\xEF\xBB\xBF\tR\xC3\xA9my\t\xE2\x82\xAC\t\xF0\x9F\x98\x80\xE2\x82\n\xC3\t\x80\xEF\xBB\xBF"
+        "Re\xCC\x81my";
+    const JobSettings settings = text_settings(true, 4);
+    const std::string expected = body_of(input, settings);
+    EXPECT_BYTES_EQ("(    R\\351my    \\200   ***)show\r\nCRLF\r\n(*   **R\\351my" + kEnd,
+                    expected);
+    for (const std::size_t block : {1u, 2u, 3u, 4u, 5u, 7u})
+        EXPECT_BYTES_EQ(expected, body_of(input, settings, block)) << "block size " << block;
+}
+
+}  // namespace
