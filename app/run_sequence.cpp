@@ -11,8 +11,8 @@
 #include "app/messages.h"
 #include "app/prolog_path.h"
 #include "app/standard_streams.h"
-#include "job/job_writer.h"
 #include "job/io/stream_table.h"
+#include "job/job_writer.h"
 
 namespace {
 

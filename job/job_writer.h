@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "job/body/body_kernel.h"
-#include "job/job_settings.h"
 #include "job/io/text_mode_reader.h"
 #include "job/io/text_mode_writer.h"
+#include "job/job_settings.h"
 
 // How a job ended: written, or the stream that failed first.
 enum class JobStatus { written, prolog_read_failed, input_read_failed, output_write_failed };
