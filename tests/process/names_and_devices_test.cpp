@@ -9,8 +9,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,22 +171,22 @@ INSTANTIATE_TEST_SUITE_P(
 class LoopDevice {
    public:
     explicit LoopDevice(const std::string& backing) {
-        const std::string command = "losetup --find --show " + backing + " 2>/dev/null";
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char line[256] = {};
-            if (fgets(line, sizeof line, pipe) != nullptr) name_ = line;
-            pclose(pipe);
-        }
-        while (!name_.empty() && name_.back() == '\n') name_.pop_back();
+        for (const char* path : {"/usr/sbin/losetup", "/sbin/losetup"})
+            if (losetup_.empty() && access(path, X_OK) == 0) losetup_ = path;
+        if (losetup_.empty()) return;
+        const Outcome outcome = run_program(losetup_, {"--find", "--show", backing});
+        if (outcome.status != 0) return;
+        name_ = outcome.out.substr(0, outcome.out.find('\n'));
     }
     ~LoopDevice() {
-        if (!name_.empty()) std::system(("losetup --detach " + name_).c_str());
+        if (!name_.empty()) run_program(losetup_, {"--detach", name_});
     }
     LoopDevice(const LoopDevice&) = delete;
     LoopDevice& operator=(const LoopDevice&) = delete;
     const std::string& name() const { return name_; }
 
    private:
+    std::string losetup_;
     std::string name_;
 };
 
@@ -197,7 +195,7 @@ class LoopDevice {
 TEST_F(Names, SameBlockDeviceBothWaysIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
     std::string text;
-    while (text.size() < 64 * 1024) text += "a line of the disk\r\n";
+    while (text.size() < std::size_t{64} * 1024) text += "a line of the disk\r\n";
     write_file(work("disk.img"), text);
     const LoopDevice loop(work("disk.img"));
     if (loop.name().empty()) GTEST_SKIP() << "losetup could not set up a loop device here";
