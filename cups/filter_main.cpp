@@ -63,8 +63,8 @@ void relay(std::string_view messages, const char* level) {
 
 // CUPS gives every filter its standard streams. A closed one would be
 // taken by the next descriptor opened, the pipe for vantrel's messages
-// among them: with standard input closed, vantrel read its own messages
-// and never ended. The text (unless a file is named) and the job need
+// among them: with standard input closed, vantrel would read its own
+// messages and never end. The text (unless a file is named) and the job need
 // theirs; any other closed one gets /dev/null.
 std::string check_standard_streams(bool text_on_stdin) {
     for (int fd = 0; fd < 3; ++fd) {
