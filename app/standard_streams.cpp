@@ -37,20 +37,20 @@ StandardStreams guard_standard_descriptors() {
     StandardStreams streams;
     for (int fd = 0; fd < 3; ++fd) streams.closed[static_cast<std::size_t>(fd)] = is_closed(fd);
     if (streams.closed == std::array<bool, 3>{}) return streams;
-    // The lowest free descriptors are taken: the read end lands on the
-    // first closed one, the write end on the next closed one or above 2.
+    // The read end lands on the first closed descriptor, the lowest free
+    // one, and the write end on the next closed one or above 2; the read
+    // end then takes the places of the others, the write end's included.
     int ends[2];
     if (pipe(ends) != 0) {
         streams.guarded = false;
         return streams;
     }
-    for (int fd = 0; fd < 3; ++fd)
-        if (streams.closed[static_cast<std::size_t>(fd)] && fd != ends[0] &&
-            dup2(ends[0], fd) != fd)
+    for (int fd = ends[0] + 1; fd < 3; ++fd) {
+        if (streams.closed[static_cast<std::size_t>(fd)] && dup2(ends[0], fd) != fd)
             streams.guarded = false;
+    }
     if (ends[1] > 2) close(ends[1]);
-    if (ends[0] > 2) close(ends[0]);
-    streams.guard = identity_of_fd(ends[0] <= 2 ? ends[0] : 0);
+    streams.guard = identity_of_fd(ends[0]);
     return streams;
 }
 
