@@ -8,7 +8,7 @@ FileIdentity from_stat(const struct stat& st) {
     FileIdentity id;
     id.device = st.st_dev;
     id.inode = st.st_ino;
-    id.regular = S_ISREG(st.st_mode);
+    id.character_device = S_ISCHR(st.st_mode);
     id.valid = true;
     return id;
 }

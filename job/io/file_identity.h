@@ -7,7 +7,10 @@
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
-    bool regular = false;  // only a regular file can lose its content
+    // A character device (a terminal, /dev/null) takes what is written
+    // without giving it back: it may be read and written in one run.
+    // Anything else would be read as it is written.
+    bool character_device = false;
     bool valid = false;
 };
 
