@@ -12,7 +12,8 @@ names imported here.
 
 import sys
 
-from harness import Failure, Group, main, print_job  # noqa: F401
+sys.dont_write_bytecode = True  # the build leaves nothing in the source tree
+from harness import Failure, Group, main, print_job  # noqa: E402,F401
 
 if __name__ == "__main__":
     sys.exit(main())
