@@ -392,6 +392,10 @@ def main():
     print(f"Ghostscript {version}")
     with tempfile.TemporaryDirectory(prefix="vantrel-prolog-") as work:
         g = Group(opts.group)
-        GROUPS[opts.group][0](g, Runner(os.path.abspath(opts.vantrel), opts.source_dir, work))
+        try:
+            GROUPS[opts.group][0](g, Runner(os.path.abspath(opts.vantrel), opts.source_dir, work))
+        except Failure as e:  # outside a case: the group cannot go on
+            print(f"FAIL {opts.group}: {e}")
+            return 1
     print(f"{g.passed} passed, {g.failed} failed")
     return 1 if g.failed or not g.passed else 0
