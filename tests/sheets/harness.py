@@ -2,10 +2,15 @@
 Ghostscript and reads the sheets back.
 
 Each file check_*.py beside this one holds the groups of one concern and
-registers them with @group; prolog_test.py finds them, lists them for CTest
-(--list) and runs one group as one test:
+registers each with @group("name"), or @group("name", papers=BOTH) for one
+group per paper; prolog_test.py imports them all, lists the groups for
+CTest and runs one group as one test:
 
+    prolog_test.py --list
     prolog_test.py --vantrel BUILD/vantrel --source-dir SRC GROUP
+
+A group is a function of a Group (its cases and their checks) and a Runner
+(which converts a text with the real program).
 
 Ghostscript reads every job with the paper fixed, as a printer would:
   bbox      one bounding box of the marks per printed sheet,
@@ -29,19 +34,14 @@ from dataclasses import dataclass, field
 # Sheet sizes in points as Ghostscript has them, width first. "wide" is a
 # device that feeds its paper long edge first.
 PAPERS = {"letter": (612.0, 792.0), "a4": (595.0, 842.0), "wide": (842.0, 595.0)}
-
 PAPER_ARGS = {
     "letter": ["-sPAPERSIZE=letter"],
     "a4": ["-sPAPERSIZE=a4"],
     "wide": ["-dDEVICEWIDTHPOINTS=842", "-dDEVICEHEIGHTPOINTS=595"],
 }
-
 BOTH = ("letter", "a4")
-
 INCH = 72.0
-
 TXT_RES = 720  # txtwrite positions come in whole device pixels
-
 GS_BASE = ["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dFIXEDMEDIA"]
 
 
