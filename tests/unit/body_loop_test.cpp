@@ -1,7 +1,7 @@
 // The body loop's counts, which the job alone does not show: the printed
 // line's column goes on across a string split at the limit and starts
 // again at every line or page end, in every body loop.
-#include "job/body/body_kernel.h"
+#include "job/body/body_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +28,19 @@ class BodyColumn : public testing::TestWithParam<ColumnCase> {};
 TEST_P(BodyColumn, CountsAfterTheText) {
     const ColumnCase& c = GetParam();
     const BodyTables tables = make_body_tables("   ", 63);
-    for (const KernelPath path : kernel_paths_here()) {
+    for (const BodyKernel& kernel : body_kernels()) {
+        if (!kernel.supported()) continue;
         TempDir dir;
         TextModeWriter output;
         ASSERT_TRUE(output.open(dir.file("out").c_str()));
         BodyState state;
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.text.data());
-        body_kernel(path)(tables, state, output, {bytes, c.text.size()}, true);
+        kernel.convert(tables, state, output, {bytes, c.text.size()});
+        kernel.finish(tables, state, output);
         EXPECT_TRUE(output.close());
-        EXPECT_EQ(c.column, state.line_chars + state.string_chars) << kernel_path_name(path);
-        EXPECT_EQ(c.string_chars, state.string_chars) << kernel_path_name(path);
-        EXPECT_EQ(c.line_count, state.line_count) << kernel_path_name(path);
+        EXPECT_EQ(c.column, state.line_chars + state.string_chars) << kernel.name;
+        EXPECT_EQ(c.string_chars, state.string_chars) << kernel.name;
+        EXPECT_EQ(c.line_count, state.line_count) << kernel.name;
     }
 }
 
