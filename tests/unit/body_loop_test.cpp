@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -57,5 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ColumnCase{"DenseLongLine", kLongDense, 150000, 150000 - 2 * 65535, 0},
                     ColumnCase{"LineEndAfterADenseLongLine", kLongDense + "\r\n((", 2, 2, 1}),
     [](const testing::TestParamInfo<ColumnCase>& case_info) { return case_info.param.name; });
+
+// VANTREL_FORCE_KERNEL picks a kernel that the processor runs; a name
+// that is none, or a kernel it cannot run, leaves the fastest it runs.
+TEST(BodyKernels, EnvironmentPicksTheKernel) {
+    const char* const before = std::getenv("VANTREL_FORCE_KERNEL");
+    const std::string saved = before != nullptr ? before : "";
+    ASSERT_EQ(0, unsetenv("VANTREL_FORCE_KERNEL"));
+    const BodyKernel* fastest = nullptr;
+    for (const BodyKernel& kernel : body_kernels())
+        if (kernel.supported()) fastest = &kernel;
+    ASSERT_NE(nullptr, fastest);
+    EXPECT_EQ(fastest, &chosen_body_kernel());
+    for (const BodyKernel& kernel : body_kernels()) {
+        ASSERT_EQ(0, setenv("VANTREL_FORCE_KERNEL", kernel.name, 1));
+        EXPECT_EQ(kernel.supported() ? &kernel : fastest, &chosen_body_kernel()) << kernel.name;
+    }
+    ASSERT_EQ(0, setenv("VANTREL_FORCE_KERNEL", "no-such-kernel", 1));
+    EXPECT_EQ(fastest, &chosen_body_kernel());
+    EXPECT_STREQ("portable", body_kernels().front().name);
+    if (before != nullptr) {
+        setenv("VANTREL_FORCE_KERNEL", saved.c_str(), 1);
+    } else {
+        unsetenv("VANTREL_FORCE_KERNEL");
+    }
+}
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr std::uint32_t kDenseChunk = 32;
 // where it stands. It reserves room for many chunks at once and checks
 // the room once per chunk.
 constexpr std::size_t kChunkRoom = kChunk * sizeof(ByteText::bytes) + kChunk;
-constexpr std::size_t kRoom = 32 * kChunkRoom;
+constexpr std::size_t kRoom = 4 * kChunkRoom;
 
 constexpr unsigned char kByteOrderMarkBytes[3] = {0xEF, 0xBB, 0xBF};
 
@@ -51,7 +51,6 @@ inline std::size_t page_end_in(const BodyTables& tables, std::uint32_t lines, st
 // own until it commits them.
 struct Position {
     unsigned char* out;
-    unsigned char* room_end;  // the end of the room reserved
     std::uint64_t counts;
     std::uint64_t line_chars;
 };
@@ -68,13 +67,12 @@ inline void end_split_line(Position& p, const unsigned char* chunk, std::uint64_
 }
 
 inline Position position_of(const BodyState& state, TextModeWriter& output) {
-    unsigned char* const out = output.reserve(kRoom);
-    return {out, out + kRoom, state.string_chars | std::uint64_t{state.line_count} << 32,
+    return {output.reserve(kRoom), state.string_chars | std::uint64_t{state.line_count} << 32,
             state.line_chars};
 }
 
 // Hands the bytes stored to the writer and the counts to the state.
-inline void commit_position(BodyState& state, TextModeWriter& output, const Position& p) {
+inline void commit_position(BodyState& state, TextModeWriter& output, Position p) {
     output.commit(p.out);
     state.string_chars = static_cast<std::uint32_t>(p.counts);
     state.line_count = static_cast<std::uint32_t>(p.counts >> 32);
@@ -89,8 +87,8 @@ struct ExactEnd {
 // The exact routine from `from` to `to`, where the fast loop leaves a
 // chunk: the position goes to the state and comes back from it.
 ExactEnd finish_exactly(const BodyTables& tables, BodyState& state, TextModeWriter& output,
-                        const Position& position, const unsigned char* from,
-                        const unsigned char* to, const unsigned char* end) {
+                        Position position, const unsigned char* from, const unsigned char* to,
+                        const unsigned char* end) {
     commit_position(state, output, position);
     const unsigned char* const stop = convert_exact(tables, state, output, from, to, end);
     return {position_of(state, output), stop};
@@ -155,6 +153,14 @@ inline void text_in_place(const ByteText& text, Position& p, std::uint64_t after
     p.counts = (p.counts & text.keep) + text.add;
 }
 
+// The chunk at `at`, or, for the last bytes of the span, a copy of them
+// in `last`, padded with plain bytes, so that every chunk may be read two
+// chunks far (the CR LF pair across its end, and the sequence at its end).
+struct ChunkView {
+    const unsigned char* bytes;
+    std::size_t size;
+};
+
 // The bits of one chunk that the fast loop reads.
 struct ChunkBits {
     std::uint64_t special;      // the bytes that need work
@@ -168,9 +174,10 @@ struct ChunkBits {
 // each are stored 64 at a time and kept as far as they reach, then the
 // byte's text. Returns where it stopped: before `size` at a byte that it
 // leaves to the exact routine, else past the chunk's last byte, as far as
-// a UTF-8 sequence there reaches. With `kLeads` the bits of `leads` among
-// them are UTF-8 lead bytes.
-template <bool kLeads>
+// a UTF-8 sequence there reaches. With `kMarks` the bits of `leads` among
+// them are UTF-8 lead bytes, and those of `before_mark` go to the exact
+// routine.
+template <bool kMarks>
 inline std::size_t convert_special_bytes(const BodyTables& tables, Position& p,
                                          const unsigned char* chunk, std::size_t size,
                                          const ChunkBits& bits) {
@@ -193,9 +200,9 @@ inline std::size_t convert_special_bytes(const BodyTables& tables, Position& p,
         // or left to the exact routine. In UTF-8 text most bytes here are
         // lead bytes: they skip the table.
         std::size_t taken = 1;
-        if (kLeads && ((before_mark >> i) & 1) != 0) {
+        if (kMarks && ((before_mark >> i) & 1) != 0) {
             taken = 0;
-        } else if (kLeads && ((leads >> i) & 1) != 0) {
+        } else if (kMarks && ((leads >> i) & 1) != 0) {
             taken = utf8_in_place(p, chunk + i);
         } else if (const ByteText& text = tables.texts[chunk[i]];
                    (text.add & ByteText::kExact) == 0) {
@@ -218,24 +225,39 @@ inline std::size_t convert_special_bytes(const BodyTables& tables, Position& p,
 
 // The same for a chunk made mostly of bytes that need work: every byte
 // goes through the table, with no search for the next one.
+template <bool kMarks>
 inline std::size_t convert_every_byte(const BodyTables& tables, Position& p,
                                       const unsigned char* chunk, std::size_t size,
                                       const ChunkBits& bits) {
+    const std::uint64_t before_mark = bits.before_mark;
+    const std::uint64_t after_cr = bits.after_cr;
+    const std::uint64_t lf = bits.lf;
     std::size_t i = 0;
     while (i < size) {
-        if (((bits.before_mark >> i) & 1) != 0) [[unlikely]]
+        if (kMarks && ((before_mark >> i) & 1) != 0) [[unlikely]]
             return i;
         const ByteText& text = tables.texts[chunk[i]];
         if ((text.add & ByteText::kExact) != 0) [[unlikely]] {
-            const std::size_t taken = exact_in_place(tables, p, chunk, bits.lf, i);
+            const std::size_t taken = exact_in_place(tables, p, chunk, lf, i);
             if (taken == 0) return i;
             i += taken;
             continue;
         }
-        text_in_place(text, p, bits.after_cr, i);
+        text_in_place(text, p, after_cr, i);
         ++i;
     }
     return i;
+}
+
+// The fast loop for one chunk. A chunk without lead bytes or marks, as
+// in most text, takes the loops that do not look for them.
+inline std::size_t convert_chunk(const BodyTables& tables, Position& p, ChunkView chunk,
+                                 const ChunkBits& bits) {
+    const bool marks = (bits.leads | bits.before_mark) != 0;
+    if (count_of(bits.special) >= kDenseChunk)
+        return convert_every_byte<true>(tables, p, chunk.bytes, chunk.size, bits);
+    return marks ? convert_special_bytes<true>(tables, p, chunk.bytes, chunk.size, bits)
+                 : convert_special_bytes<false>(tables, p, chunk.bytes, chunk.size, bits);
 }
 
 // The span that `convert` works on, after what the last span left and
@@ -280,14 +302,6 @@ inline void end_span(const BodyTables& tables, BodyState& state, TextModeWriter&
     ++state.text_end;
 }
 
-// The chunk at `at`, or, for the last bytes of the span, a copy of them
-// in `last`, padded with plain bytes, so that every chunk may be read two
-// chunks far (the CR LF pair across its end, and the sequence at its end).
-struct ChunkView {
-    const unsigned char* bytes;
-    std::size_t size;
-};
-
 inline ChunkView view_chunk(const unsigned char* at, const unsigned char* end,
                             unsigned char* last) {
     const auto left = static_cast<std::size_t>(end - at);
@@ -300,9 +314,9 @@ inline ChunkView view_chunk(const unsigned char* at, const unsigned char* end,
 // Whether the exact routine takes the whole chunk: a string that may
 // fill up, more than one page end or a form feed beside one, a UTF-8
 // sequence that the last span's end cut, or a letter held back.
-inline bool whole_chunk_exact(const BodyTables& tables, const BodyState& state, const Position& p,
-                              std::size_t page_end) {
-    return !string_fits(tables, static_cast<std::uint32_t>(p.counts)) || page_end > kChunk ||
+inline bool whole_chunk_exact(const BodyTables& tables, const BodyState& state,
+                              std::uint64_t counts, std::size_t page_end) {
+    return !string_fits(tables, static_cast<std::uint32_t>(counts)) || page_end > kChunk ||
            state.decoder.pending() != 0 || state.held_letter != 0;
 }
 
@@ -335,20 +349,23 @@ void convert(const BodyTables& tables, BodyState& state, TextModeWriter& output,
     const unsigned char* at = span.at;
     const unsigned char* const end = span.end;
     Position p = position_of(state, output);
+    unsigned char* room_end = p.out + kRoom;  // the end of the room reserved
     alignas(64) unsigned char last[2 * kChunk];
     while (at < end) {
-        if (static_cast<std::size_t>(p.room_end - p.out) < kChunkRoom) {
+        if (static_cast<std::size_t>(room_end - p.out) < kChunkRoom) {
             commit_position(state, output, p);
             p = position_of(state, output);
+            room_end = p.out + kRoom;
         }
         ChunkView chunk = view_chunk(at, end, last);
         const Masks masks = chunk_masks(chunk.bytes);
         const auto lines = static_cast<std::uint32_t>(p.counts >> 32);
         const std::size_t page_end = page_end_in(tables, lines, masks.lf, chunk.bytes, chunk.size);
-        if (whole_chunk_exact(tables, state, p, page_end)) {
+        if (whole_chunk_exact(tables, state, p.counts, page_end)) {
             const ExactEnd exact =
                 finish_exactly(tables, state, output, p, at, at + chunk.size, end);
             p = exact.position;
+            room_end = p.out + kRoom;
             at = exact.stop;
             continue;
         }
@@ -360,19 +377,13 @@ void convert(const BodyTables& tables, BodyState& state, TextModeWriter& output,
             chunk.bytes = last;
         }
         const ChunkBits bits = chunk_bits(tables, masks, chunk, at + chunk.size == end);
-        // A chunk without lead bytes, as in most text, takes the loop
-        // that does not look for them.
-        const std::size_t stop =
-            count_of(bits.special) >= kDenseChunk
-                ? convert_every_byte(tables, p, chunk.bytes, chunk.size, bits)
-            : (bits.leads | bits.before_mark) != 0
-                ? convert_special_bytes<true>(tables, p, chunk.bytes, chunk.size, bits)
-                : convert_special_bytes<false>(tables, p, chunk.bytes, chunk.size, bits);
+        const std::size_t stop = convert_chunk(tables, p, chunk, bits);
         if (stop < chunk.size) {
             end_split_line(p, chunk.bytes, masks.lf, stop);
             const ExactEnd exact =
                 finish_exactly(tables, state, output, p, at + stop, at + chunk.size, end);
             p = exact.position;
+            room_end = p.out + kRoom;
             at = exact.stop;
             continue;
         }
