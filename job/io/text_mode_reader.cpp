@@ -111,6 +111,7 @@ std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
     data[size - 1] = '\n';
     return size + read_after_line_end(data + size);
 }
+
 // A terminal in line mode that turns CR into LF sends that LF after the
 // typed CR, and it goes. Without that translation (stty -icrnl) the next
 // byte is the first of the next line and stays at `slot`: 1 byte then, else

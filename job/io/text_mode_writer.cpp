@@ -38,8 +38,8 @@ void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
     struct stat st {};
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     block_size_ = block_size_for(block_size, regular);
-    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_);
-    capacity_ = block_size_;
+    capacity_ = block_size_ + kSpareRoom;
+    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
     len_ = 0;
     error_ = 0;
 }

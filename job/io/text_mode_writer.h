@@ -68,7 +68,10 @@ class TextModeWriter {
     // Room for `size` bytes, for a caller that stores many short pieces
     // itself: it stores them from the place returned on, and `commit`
     // takes those up to where they end. Until then they are not written.
-    // The bytes leave as they are, so they must hold no LF.
+    // The bytes leave as they are, so they must hold no LF. Up to
+    // kSpareRoom bytes are had without moving the buffer; more make it
+    // grow, once for each larger size.
+    static constexpr std::size_t kSpareRoom = 8 * 1024;
     unsigned char* reserve(std::size_t size) {
         if (capacity_ - len_ < size) make_room(size);
         return buffer_.get() + len_;
@@ -104,7 +107,7 @@ class TextModeWriter {
     bool owned_ = false;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t block_size_ = 0;
-    std::size_t capacity_ = 0;  // the buffer's size: a block, or more for `reserve`
+    std::size_t capacity_ = 0;  // the buffer's size: a block and the spare room, or more
     std::size_t len_ = 0;
     int error_ = 0;
 };

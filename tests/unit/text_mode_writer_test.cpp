@@ -62,8 +62,13 @@ TEST(TextModeWriter, ReservedBytesGoOutInWholeBlocksOnceCommitted) {
     unsigned char* const unused = writer.reserve(3);
     writer.commit(unused);  // nothing stored: nothing written
     writer.write_text("x\n");
+    // More than the spare room: the buffer grows, and keeps what it holds.
+    const std::string large(TextModeWriter::kSpareRoom + 10, 'L');
+    unsigned char* const wide = writer.reserve(large.size());
+    std::copy(large.begin(), large.end(), wide);
+    writer.commit(wide + large.size());
     ASSERT_TRUE(writer.close());
-    EXPECT_BYTES_EQ("ab012345678x\r\n", read_file(dir.file("out")));
+    EXPECT_BYTES_EQ("ab012345678x\r\n" + large, read_file(dir.file("out")));
 }
 
 TEST(TextModeWriter, OpenCreatesButDoesNotCutUntilAsked) {

@@ -13,8 +13,8 @@ constexpr std::uint32_t kDenseChunk = 32;
 
 // The most that the fast loop stores for one chunk: up to 16 bytes of a
 // table entry for each byte, then up to one chunk of plain bytes past
-// where it stands. It reserves room for many chunks at once and checks
-// the room once per chunk.
+// where it stands. It reserves room for a few chunks at once, within the
+// writer's spare room, and checks the room once per chunk.
 constexpr std::size_t kChunkRoom = kChunk * sizeof(ByteText::bytes) + kChunk;
 constexpr std::size_t kRoom = 4 * kChunkRoom;
 
@@ -128,12 +128,14 @@ inline std::size_t utf8_in_place(Position& p, const unsigned char* bytes) {
     return length;
 }
 
-// An exact byte at `i` of a chunk that the fast loop writes itself, a tab
+// A byte at `i` of a chunk whose text depends on the settings, which the
+// table marks exact, and which the fast loop still writes itself: a tab
 // to its stop or a whole UTF-8 sequence, so that one such byte does not
 // send the rest of its chunk through the exact routine. Returns the bytes
 // taken, 0 when it leaves them to the exact routine.
-inline std::size_t exact_in_place(const BodyTables& tables, Position& p, const unsigned char* chunk,
-                                  std::uint64_t lf, std::size_t i) {
+inline std::size_t settings_byte_in_place(const BodyTables& tables, Position& p,
+                                          const unsigned char* chunk, std::uint64_t lf,
+                                          std::size_t i) {
     if (chunk[i] >= 0x80) return utf8_in_place(p, chunk + i);
     if (tables.tab_stop_width == 0) return 0;  // a fill too long for the table
     end_split_line(p, chunk, lf, i);           // the column of a tab counts from the line's start
@@ -208,7 +210,7 @@ inline std::size_t convert_special_bytes(const BodyTables& tables, Position& p,
                    (text.add & ByteText::kExact) == 0) {
             text_in_place(text, p, after_cr, i);
         } else {
-            taken = exact_in_place(tables, p, chunk, lf, i);
+            taken = settings_byte_in_place(tables, p, chunk, lf, i);
         }
         if (taken == 0) [[unlikely]]
             return i;
@@ -238,7 +240,7 @@ inline std::size_t convert_every_byte(const BodyTables& tables, Position& p,
             return i;
         const ByteText& text = tables.texts[chunk[i]];
         if ((text.add & ByteText::kExact) != 0) [[unlikely]] {
-            const std::size_t taken = exact_in_place(tables, p, chunk, lf, i);
+            const std::size_t taken = settings_byte_in_place(tables, p, chunk, lf, i);
             if (taken == 0) return i;
             i += taken;
             continue;
