@@ -227,17 +227,13 @@ inline std::size_t convert_special_bytes(const BodyTables& tables, Position& p,
 
 // The same for a chunk made mostly of bytes that need work: every byte
 // goes through the table, with no search for the next one.
-template <bool kMarks>
 inline std::size_t convert_every_byte(const BodyTables& tables, Position& p,
                                       const unsigned char* chunk, std::size_t size,
                                       const ChunkBits& bits) {
-    const std::uint64_t before_mark = bits.before_mark;
     const std::uint64_t after_cr = bits.after_cr;
     const std::uint64_t lf = bits.lf;
     std::size_t i = 0;
     while (i < size) {
-        if (kMarks && ((before_mark >> i) & 1) != 0) [[unlikely]]
-            return i;
         const ByteText& text = tables.texts[chunk[i]];
         if ((text.add & ByteText::kExact) != 0) [[unlikely]] {
             const std::size_t taken = settings_byte_in_place(tables, p, chunk, lf, i);
@@ -255,9 +251,11 @@ inline std::size_t convert_every_byte(const BodyTables& tables, Position& p,
 // in most text, takes the loops that do not look for them.
 inline std::size_t convert_chunk(const BodyTables& tables, Position& p, ChunkView chunk,
                                  const ChunkBits& bits) {
+    // A dense chunk with a byte that a mark may follow is rare: it takes
+    // the loop that stops there.
+    if (count_of(bits.special) >= kDenseChunk && bits.before_mark == 0)
+        return convert_every_byte(tables, p, chunk.bytes, chunk.size, bits);
     const bool marks = (bits.leads | bits.before_mark) != 0;
-    if (count_of(bits.special) >= kDenseChunk)
-        return convert_every_byte<true>(tables, p, chunk.bytes, chunk.size, bits);
     return marks ? convert_special_bytes<true>(tables, p, chunk.bytes, chunk.size, bits)
                  : convert_special_bytes<false>(tables, p, chunk.bytes, chunk.size, bits);
 }
