@@ -71,7 +71,7 @@ class TextModeWriter {
     // The bytes leave as they are, so they must hold no LF. Up to
     // kSpareRoom bytes are had without moving the buffer; more make it
     // grow, once for each larger size.
-    static constexpr std::size_t kSpareRoom = 8 * 1024;
+    static constexpr std::size_t kSpareRoom = std::size_t{8} * 1024;
     unsigned char* reserve(std::size_t size) {
         if (capacity_ - len_ < size) make_room(size);
         return buffer_.get() + len_;
