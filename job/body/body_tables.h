@@ -33,7 +33,9 @@ struct alignas(32) ByteText {                   // 32 bytes, so that the index i
 struct BodyTables {
     std::array<ByteText, 256> texts;
     ByteText next_string;  // a line too long for one string goes on in the next
-    std::size_t widest;    // most characters one byte of the fast loop adds
+    // UTF-8 text: the end of a string and the start of one in font set n.
+    std::array<ByteText, 6> select_set;
+    std::size_t widest;  // most characters one byte of the fast loop adds
     std::uint32_t page_length;
     std::string_view tab_fill;
     bool utf8;
