@@ -1,0 +1,165 @@
+"""UTF-8 text beyond code page 1252: letters of Latin Extended-A, Greek and
+Cyrillic read back as themselves, box drawing is drawn as joined lines, and
+what cannot print is a hollow box that leaves no text behind."""
+
+import os
+import re
+import subprocess
+
+from harness import BOTH, PAPER_ARGS, Failure, gs, group
+
+FONTS = (1, 2, 3)
+
+SENTENCES = [
+    # Latin Extended-A and the comma-below letters
+    "Zażółć gęślą jaźń, Paweł z Łodzi; Příliš žluťoučký kůň úpěl ďábelské ódy.",
+    "Árvíztűrő tükörfúrógép; Ștefan și Țara; Ģirts Ķēniņš, Ąžuolas Ėjo Įvykis Ųsas.",
+    "Ğüzel İstanbul ılık; Ħamrun Ċittadella; Ĉu ŝi ĝuas ĥoron? Ŵy Ŷ ĳ Ŀ ŀ ŉ Ŋ ŋ ſ.",
+    # Greek
+    "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία. Καλημέρα, κόσμε! Ϊ Ϋ ΐ ΰ ϊ ϋ Ω Δ μ ς.",
+    # Russian, Ukrainian, Belarusian, Serbian, Macedonian
+    "Съешь же ещё этих мягких французских булок, да выпей чаю. Ёлка.",
+    "Ґанок, їжак, Європа; Ўсе; Ђорђе, Љубица, Њива, Ћуприја, Џак; Ѓ Ќ Ѕ Ѐ Ѝ.",
+    # Signs
+    "← ↑ → ↓ ↔ ⇒ ≤ ≥ ≠ ≈ ∞ ± × ÷ √ ∑ ∫ ∂ ∆ ∏ µ ° ⟨x⟩ ✓ ✗ № 5",
+]
+
+
+def pdf_text(r, job, paper, *options):
+    """The text that pdftotext reads from the job printed through ps2pdf."""
+    pdf = job[:-3] + ".pdf"
+    run = subprocess.run(["ps2pdf", *PAPER_ARGS[paper], job, pdf], capture_output=True)
+    if run.returncode != 0:
+        raise Failure(f"ps2pdf: {(run.stdout + run.stderr).decode(errors='replace')[:400]}")
+    return subprocess.run(["pdftotext", *options, pdf, "-"], capture_output=True,
+                          check=True).stdout.decode()
+
+
+def lines_of(text):
+    return [line for line in text.replace("\f", "").split("\n") if line.strip()]
+
+
+@group("unicode_letters", papers=BOTH)
+def group_letters(g, r, paper):
+    """Latin Extended-A, Greek, Cyrillic and the signs come back exactly."""
+    text = "\r\n".join(SENTENCES) + "\r\n"
+    for font in FONTS:
+        with g.case(f"{paper} F={font}"):
+            job = r.job(text.encode(), "/U", f"F={font}")
+            got = lines_of(pdf_text(r, job, paper))
+            g.expect(got == SENTENCES, first_line_difference(got, SENTENCES))
+    with g.case(f"{paper}: decomposed letters compose"):
+        decomposed = "Pr\u030ci\u0301lis\u030c z\u030clut\u030couc\u030cky\u0301 S\u0326tefan"
+        job = r.job(decomposed.encode(), "/U")
+        got = lines_of(pdf_text(r, job, paper))
+        g.expect(got == ["Příliš žluťoučký Ştefan".replace("Ş", "Ș")], f"read back {got!r}")
+
+
+def first_line_difference(got, want):
+    for n, (a, b) in enumerate(zip(got, want)):
+        if a != b:
+            at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+            return f"line {n + 1} at {at}: {a[at:at + 12]!r}, wanted {b[at:at + 12]!r}"
+    return f"{len(got)} lines, wanted {len(want)}"
+
+
+TREE = """/usr/share/doc
+├── base-files
+│   ├── README
+│   └── changelog.gz
+├── bash
+│   └── NEWS.gz
+└── zlib1g
+    └── copyright
+"""
+
+TABLE = """┌─────┬─────┐
+│ one │ two │
+├─────┼─────┤
+│ 1   │ 2   │
+└─────┴─────┘
+"""
+
+
+def raster(job, paper, resolution=150):
+    """The first sheet as rows of grey levels, 0 black, at `resolution` dpi."""
+    out = job[:-3] + ".pgm"
+    gs(job, "pgmraw", paper, f"-r{resolution}", f"-sOutputFile={out}", "-dFirstPage=1",
+       "-dLastPage=1")
+    with open(out, "rb") as f:
+        data = f.read()
+    m = re.match(rb"P5\s+(?:#[^\n]*\n\s*)*(\d+)\s+(\d+)\s+255\s", data)
+    width, height = int(m.group(1)), int(m.group(2))
+    pixels = data[m.end():]
+    return [pixels[y * width:(y + 1) * width] for y in range(height)]
+
+
+def longest_run(values):
+    best = run = 0
+    for v in values:
+        run = run + 1 if v < 128 else 0
+        best = max(best, run)
+    return best
+
+
+@group("unicode_drawing", papers=BOTH)
+def group_drawing(g, r, paper):
+    """Box drawing prints as lines, never as stars: a row of 40 light
+    horizontals is one unbroken line, a column of six verticals too."""
+    for font in FONTS:
+        with g.case(f"{paper} F={font}: tree and table print no star"):
+            job = r.job((TREE + TABLE).encode(), "/U", f"F={font}")
+            text = pdf_text(r, job, paper)
+            g.expect("*" not in text, f"a star in {text!r}")
+            with open(job, "rb") as f:
+                body = f.read().split(f"{font}FONT\r\n".encode(), 1)[1]
+                g.expect(b"*" not in body, "a star in the body")
+        with g.case(f"{paper} F={font}: 40 horizontals and 6 verticals unbroken at 150 dpi"):
+            text = "x\r\n" + "─" * 40 + "\r\n" + "│\r\n" * 6
+            rows = raster(r.job(text.encode(), "/U", f"F={font}"), paper)
+            cell = 7.2 * 150 / 72 * 0.96  # A4 narrows the font a little
+            across = max(longest_run(row) for row in rows)
+            g.expect(across >= 40 * cell - 2, f"longest horizontal run {across} px, "
+                                              f"40 cells are {40 * cell:.0f}")
+            columns = [bytes(row[x] for row in rows) for x in range(len(rows[0]))]
+            down = max(longest_run(column) for column in columns)
+            g.expect(down >= 6 * 25 - 2, f"longest vertical run {down} px, six lines are 150")
+
+
+@group("unicode_boxes", papers=BOTH)
+def group_boxes(g, r, paper):
+    """Characters that cannot print leave no text but ink in their cells;
+    wide ones take two columns, so tab stops after them still align."""
+    texts = {"CJK": "漢字かな", "emoji": "😀🎉", "Devanagari": "देवनागरी",
+             "stray bytes": b"\xff\x80\xc3".decode("latin-1")}
+    for name, sample in texts.items():
+        with g.case(f"{paper}: {name}"):
+            data = sample.encode("latin-1") if name == "stray bytes" else sample.encode()
+            job = r.job(b"|" + data + b"|\r\n", "/U")
+            got = pdf_text(r, job, paper).split()
+            g.expect(got == ["|", "|"], f"read back {got!r}")
+            rows = raster(job, paper)
+            band = [row for row in rows[30:70]]
+            inked = sum(1 for row in band for v in row[80:400] if v < 128)
+            g.expect(inked > 50, f"{inked} dark pixels between the bars")
+    with g.case(f"{paper}: /T stops after wide characters"):
+        job = r.job("漢字\tX\r\nabcdefghX\r\n".encode(), "/U", "/T")
+        words = re.findall(r'xMax="([\d.]+)"[^>]*>([^<]*)</word>',
+                           pdf_text(r, job, paper, "-bbox"))
+        ends = {w: float(x) for x, w in words}
+        g.expect(set(ends) == {"X", "abcdefghX"}, f"words {words}")
+        if len(ends) == 2:
+            g.expect(abs(ends["X"] - ends["abcdefghX"]) < 0.1, f"X ends at {ends}")
+
+
+@group("unicode_code_page", papers=BOTH)
+def group_code_page(g, r, paper):
+    """Code page 1252 text with /U needs no other font set."""
+    text = "Rémy “q” œuvre Ÿ € — naïve façade\r\n"
+    with g.case(f"{paper}: code page 1252"):
+        job = r.job(text.encode(), "/U")
+        with open(job, "rb") as f:
+            body = f.read().split(b"1FONT\r\n", 1)[1]
+        g.expect(re.search(rb"\)show\r\nU\d\(", body) is None, f"a font set in {body!r}")
+        got = lines_of(pdf_text(r, job, paper))
+        g.expect(got == [text.strip()], f"read back {got!r}")
