@@ -51,6 +51,7 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length,
 struct alignas(8) CharacterText {  // 8 bytes, so that the index is a shift
     unsigned char bytes[4];
     unsigned char size;
+    unsigned char set = 0;  // the font set of UTF-8 text it needs (job/text/glyph_sets.h)
 };
 
 constexpr std::array<CharacterText, 256> make_character_texts() {

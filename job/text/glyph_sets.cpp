@@ -59,6 +59,18 @@ constexpr std::array<CharacterText, kGlyphSets * 256> make_glyph_texts() {
     return texts;
 }
 
+constexpr std::array<CharacterText, kGlyphPoints> make_point_texts(
+    const std::array<Glyph, kGlyphPoints>& glyphs,
+    const std::array<CharacterText, kGlyphSets * 256>& texts) {
+    std::array<CharacterText, kGlyphPoints> points{};
+    for (std::size_t cp = 0; cp < kGlyphPoints; ++cp) {
+        const Glyph glyph = glyphs[cp];
+        points[cp] = glyph == kNoGlyph ? CharacterText{{'*'}, 1} : texts[glyph];
+        points[cp].set = static_cast<unsigned char>(set_of(glyph));
+    }
+    return points;
+}
+
 struct Range {
     char32_t first;
     char32_t last;
@@ -150,6 +162,8 @@ constexpr Composition kCompositions[] = {
 
 constexpr std::array<Glyph, kGlyphPoints> kGlyphs = make_glyphs();
 constexpr std::array<CharacterText, kGlyphSets* 256> kGlyphTexts = make_glyph_texts();
+constexpr std::array<CharacterText, kGlyphPoints> kPointTexts =
+    make_point_texts(kGlyphs, kGlyphTexts);
 
 Glyph glyph_of(char32_t code_point) {
     if (code_point < kGlyphPoints) return kGlyphs[code_point];

@@ -40,6 +40,10 @@ extern const std::array<Glyph, kGlyphPoints> kGlyphs;
 // every code outside ASCII as an octal escape.
 extern const std::array<CharacterText, kGlyphSets * 256> kGlyphTexts;
 
+// The text and set of the glyph of each code point of the table, as the
+// body loop writes it; set_of(kNoGlyph) for none.
+extern const std::array<CharacterText, kGlyphPoints> kPointTexts;
+
 // The glyph of any code point: the table's, a sign past it, or kNoGlyph.
 Glyph glyph_of(char32_t code_point);
 

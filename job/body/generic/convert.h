@@ -130,9 +130,8 @@ inline std::size_t utf8_in_place(Position& p, const unsigned char* bytes) {
     // A code point past the table is masked to 0, which has no glyph,
     // rather than tested, since signs outside come at random.
     const char32_t inside = 0u - static_cast<char32_t>(code_point < kGlyphPoints);
-    const Glyph glyph = kGlyphs[code_point & inside];
-    if (set_of(glyph) != p.counts >> kSetShift) return 0;
-    const CharacterText& text = kGlyphTexts[glyph];
+    const CharacterText& text = kPointTexts[code_point & inside];
+    if (text.set != p.counts >> kSetShift) return 0;
     std::memcpy(p.out, text.bytes, sizeof text.bytes);
     p.out += text.size;
     p.counts += 1;
