@@ -163,3 +163,40 @@ def group_code_page(g, r, paper):
         g.expect(re.search(rb"\)show\r\nU\d\(", body) is None, f"a font set in {body!r}")
         got = lines_of(pdf_text(r, job, paper))
         g.expect(got == [text.strip()], f"read back {got!r}")
+
+
+# A Courier without some letters of the other sets, as a printer's font may
+# be: the prolog composes the Latin ones and draws the box for the others.
+HIDE_GLYPHS = ("true setglobal /Courier findfont dup length dict copy dup /FID undef "
+               "dup /CharStrings 2 copy get dup length dict copy "
+               "dup /zacute undef dup /Scommaaccent undef dup /uni021B undef "
+               "dup /ecaron undef dup /dcaron undef dup /Aogonek undef dup /afii10017 undef "
+               "put /Courier exch definefont pop false setglobal")
+
+
+@group("unicode_fallback")
+def group_fallback(g, r):
+    """Letters that the font lacks are composed from their parts or boxed."""
+    text = "źȘțěďĄ Абв\r\n"
+    for paper in BOTH:
+        with g.case(f"{paper}: letters composed or boxed read back, and each is inked"):
+            job = r.job(text.encode(), "/U")
+            pdf = job[:-3] + ".pdf"
+            gs(job, "pdfwrite", paper, f"-sOutputFile={pdf}", before=["-c", HIDE_GLYPHS])
+            got = subprocess.run(["pdftotext", pdf, "-"], capture_output=True,
+                                 check=True).stdout.decode().split()
+            g.expect(got == text.split(), f"read back {got!r}")
+            out = job[:-3] + ".pgm"
+            gs(job, "pgmraw", paper, "-r150", f"-sOutputFile={out}", before=["-c", HIDE_GLYPHS])
+            with open(out, "rb") as f:
+                data = f.read()
+            m = re.match(rb"P5\s+(?:#[^\n]*\n\s*)*(\d+)\s+(\d+)\s+255\s", data)
+            width = int(m.group(1))
+            pixels = data[m.end():]
+            # The six composed letters and the box of the missing Cyrillic one.
+            cell = 7.2 * 150 / 72 * (0.97 if paper == "a4" else 1.0)
+            for n in (0, 1, 2, 3, 4, 5, 7):
+                x0 = int(37 + 0.4 + n * cell)
+                ink = sum(1 for y in range(30, 75) for x in range(x0 + 2, x0 + int(cell) - 2)
+                          if pixels[y * width + x] < 128)
+                g.expect(ink > 15, f"cell {n}: {ink} dark pixels")
