@@ -6,7 +6,7 @@ import os
 import re
 import subprocess
 
-from harness import BOTH, PAPER_ARGS, Failure, gs, group
+from harness import BOTH, PAPER_ARGS, Failure, gs, group, print_job
 
 FONTS = (1, 2, 3)
 
@@ -200,3 +200,32 @@ def group_fallback(g, r):
                 ink = sum(1 for y in range(30, 75) for x in range(x0 + 2, x0 + int(cell) - 2)
                           if pixels[y * width + x] < 128)
                 g.expect(ink > 15, f"cell {n}: {ink} dark pixels")
+
+
+@group("unicode_wrap", papers=BOTH)
+def group_wrap(g, r, paper):
+    """Long lines of letters of the other sets wrap inside the margins by
+    their own widths, and every letter comes back in order."""
+    words = ["Съешь", "же", "ещё", "этих", "мягких", "Καλημέρα", "κόσμε", "Łódź", "żółć",
+             "├──", "│", "→", "≤", "漢字", "x"]
+    line = " ".join(words[(k * 7 + 3) % len(words)] for k in range(120))
+    for font in FONTS:
+        for args in ([], ["/C"], ["/L"]):
+            with g.case(f"{paper} F={font} {' '.join(args)}: {len(line)} characters"):
+                sheets = print_job(r.job((line + "\r\n").encode(), "/U", f"F={font}", *args),
+                                   paper)
+                # The tonos of Helvetica's and Courier's Greek reaches a few
+                # hundredths of a point above the line that the margin allows.
+                for n, sheet in enumerate(sheets, 1):
+                    low = {k: round(v, 2) for k, v in (sheet.margins or {}).items() if v < 17.9}
+                    g.expect(not low, f"sheet {n}: marks near an edge: {low}")
+                got = pdf_text(r, r.job((line + "\r\n").encode(), "/U", f"F={font}", *args),
+                               paper, "-raw")
+                wanted = "".join(line.replace("漢字", "").split())
+                got = "".join(got.split())
+                at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
+                          min(len(got), len(wanted)))
+                g.expect(got == wanted, f"at {at}: {got[at:at + 10]!r}, wanted "
+                                        f"{wanted[at:at + 10]!r}")
+                g.expect(len(sheets) == 1 and len(sheets[0].lines) > 3,
+                         f"{[len(s.lines) for s in sheets]} printed lines")
