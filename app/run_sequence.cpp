@@ -151,6 +151,9 @@ void say_refusal(Console& console, const OptionsResult& options) {
         case Refusal::unknown_option:
             console.say(messages::kUnknownOption, options.unknown_option);
             break;
+        case Refusal::paper:
+            console.say(messages::kUnknownPaper, options.unknown_paper);
+            break;
     }
 }
 
