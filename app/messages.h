@@ -45,5 +45,6 @@ constexpr std::string_view kWriting = "\nWriting Output\r";
 constexpr std::string_view kWritten = "File Written to %s\n";
 constexpr std::string_view kCannotWrite = "\nCannot write to %s.\n";
 constexpr std::string_view kCannotRead = "\nCannot read %s.\n";
+constexpr std::string_view kCannotSpool = "\nCannot keep %s in a temporary file.\n";
 
 }  // namespace messages
