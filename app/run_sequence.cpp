@@ -100,6 +100,7 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
         return refuse(console, messages::kCannotOpenOutput, files.output_name);
 
     console.say(messages::kWriting);
+    if (settings.ctrl_z_is_text) input.keep_ctrl_z();
     const bool standard_input = standard_fd_named(files.input_name, STDIN_FILENO) >= 0;
     const JobStatus status =
         settings.structured

@@ -289,7 +289,6 @@ JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
                                const JobTitle& title, LayoutPath path) {
     const SheetGeometry geometry = sheet_geometry(settings);
     input.leave_pairs_to_caller();
-    if (settings.ctrl_z_is_text) input.keep_ctrl_z();
     const bool pairs = input.pairs_left_to_caller();
     std::uint64_t sheets = 0;
     SpoolFile spool;
