@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/io/spool_file.h"
+#include "job/layout/fixed_pitch_rows.h"
 #include "job/layout/font_widths.h"
 #include "job/layout/plain_rows.h"
 #include "job/layout/row_layout.h"
@@ -88,6 +89,7 @@ std::string comment_text(std::string_view text) {
 
 // The sheets of the first pass over a text with a header: only counted.
 struct SheetCounter {
+    static constexpr bool kWrites = false;
     std::uint64_t sheets = 0;
     void begin_sheet() { ++sheets; }
     void row(std::span<const unsigned char>, bool) {}
@@ -99,6 +101,8 @@ struct SheetCounter {
 // opened by BP, or by HP with the header's strings.
 class PageWriter {
    public:
+    static constexpr bool kWrites = true;
+
     PageWriter(TextModeWriter& output, const JobSettings& settings, const JobTitle& title,
                std::uint64_t sheets)
         : output_(output), header_(settings.header), sheets_(sheets) {
@@ -170,10 +174,10 @@ void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutP
         const PlainRules plain{settings.tab_fill.size(),
                                static_cast<std::uint32_t>(settings.tab_stop_width)};
         if (settings.font_number == 1) {
-            PlainRows<Sink, true> layout(geometry, widths, plain, sink);
+            FixedPitchRows<Sink> layout(geometry, widths[' '], plain, sink);
             lay_out_in_bulk(layout, next_span, pairs, keep);
         } else {
-            PlainRows<Sink, false> layout(geometry, widths, plain, sink);
+            MeasuredRows<Sink> layout(geometry, widths, plain, sink);
             lay_out_in_bulk(layout, next_span, pairs, keep);
         }
         return;

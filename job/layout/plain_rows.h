@@ -18,9 +18,8 @@
 // The layout of text that is not UTF-8, in one pass from the bytes to the
 // rows' strings: the same rows and sheets as text_characters.h and
 // row_layout.h give, which spell out the rules, but the runs of plain
-// bytes (printable ASCII that needs no escape) go in whole: found 16 at a
-// time, copied in bulk and, in a font whose glyphs are all as wide,
-// measured by their count.
+// bytes (printable ASCII that needs no escape) are found 16 at a time.
+// fixed_pitch_rows.h does the same for Courier by counting.
 //
 // A row is built in a buffer, "(" first, and leaves whole with its
 // command. The bytes past the cut (where the room for the wrap mark ends)
@@ -65,12 +64,13 @@ constexpr unsigned char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
 
 }  // namespace plain_rows
 
-template <class Sink, bool kFixedPitch>
-class PlainRows {
+// Proportional fonts: each character measured by the width table.
+template <class Sink>
+class MeasuredRows {
    public:
-    PlainRows(const SheetGeometry& geometry, const FontWidths& widths, PlainRules rules, Sink& sink)
+    MeasuredRows(const SheetGeometry& geometry, const FontWidths& widths, PlainRules rules,
+                 Sink& sink)
         : widths_(widths),
-          pitch_(widths[' ']),
           row_units_(geometry.row_units),
           wrapped_units_(geometry.wrapped_units),
           text_rows_(geometry.text_rows),
@@ -168,35 +168,7 @@ class PlainRows {
 
     // Bytes that are each one character and themselves.
     void add_plain(const unsigned char* bytes, std::size_t count) {
-        if constexpr (kFixedPitch) {
-            while (count != 0) {
-                const std::uint32_t fit = (row_units_ - std::min(units_, row_units_)) / pitch_;
-                if (fit == 0) {
-                    if (count_ != 0) {
-                        cut_row();
-                        continue;
-                    }
-                    add_one(*bytes++);  // however wide, one goes on an empty row
-                    --count;
-                    continue;
-                }
-                const std::size_t take = std::min<std::size_t>(count, fit);
-                std::memcpy(row_.get() + size_, bytes, take);
-                if (units_ <= wrapped_units_) {
-                    const std::size_t below =
-                        std::min<std::size_t>(take, (wrapped_units_ - units_) / pitch_);
-                    cut_size_ = size_ + below;
-                    cut_count_ = count_ + static_cast<std::uint32_t>(below);
-                }
-                size_ += take;
-                count_ += static_cast<std::uint32_t>(take);
-                units_ += static_cast<std::uint32_t>(take) * pitch_;
-                bytes += take;
-                count -= take;
-            }
-        } else {
-            for (std::size_t i = 0; i < count; ++i) add_one(bytes[i]);
-        }
+        for (std::size_t i = 0; i < count; ++i) add_one(bytes[i]);
     }
 
     // The row is full and the line goes on: the characters up to the cut
@@ -263,7 +235,6 @@ class PlainRows {
     }
 
     const FontWidths& widths_;
-    const std::uint32_t pitch_;  // every glyph's width, in a fixed-pitch font
     const std::uint32_t row_units_;
     const std::uint32_t wrapped_units_;
     const std::uint32_t text_rows_;
