@@ -69,6 +69,9 @@ std::string string_of(std::span<const unsigned char> codes) {
     return text + ")";
 }
 
+// A header's text is cut to what a line could show.
+constexpr std::size_t kHeaderChars = 200;
+
 std::string string_of_text(std::string_view text) {
     const TextRules rules{" ", 0, true};
     TextState state;
@@ -76,12 +79,16 @@ std::string string_of_text(std::string_view text) {
     convert_text(rules, state, collector,
                  {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, false);
     finish_text(state, collector);
+    if (collector.codes.size() > kHeaderChars) collector.codes.resize(kHeaderChars);
     return string_of(collector.codes);
 }
 
-// A DSC comment takes printable ASCII only.
+// A DSC comment takes printable ASCII only, in lines of 255 characters at
+// most; the longest comment's label is "%%BeginFeature: *PageSize ".
+constexpr std::size_t kCommentText = 200;
+
 std::string comment_text(std::string_view text) {
-    std::string plain(text);
+    std::string plain(text.substr(0, kCommentText));
     for (char& c : plain)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
     return plain;
