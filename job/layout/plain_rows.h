@@ -167,8 +167,44 @@ class MeasuredRows {
     }
 
     // Bytes that are each one character and themselves.
+    // Bytes that are each one character and themselves: summed in two
+    // runs, up to the cut and up to the row's end, before the row is cut.
     void add_plain(const unsigned char* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) add_one(bytes[i]);
+        std::size_t i = 0;
+        while (i < count) {
+            if (units_ <= wrapped_units_) {
+                i = take_while_within(bytes, i, count, wrapped_units_);
+                cut_size_ = size_;
+                cut_count_ = count_;
+                if (i == count) return;
+            }
+            i = take_while_within(bytes, i, count, row_units_);
+            if (i == count) return;
+            if (count_ != 0) {
+                cut_row();
+            } else {
+                add_one(bytes[i++]);  // however wide, one goes on an empty row
+            }
+        }
+    }
+
+    // Takes characters from `i` on while their widths stay within `limit`;
+    // returns where it stopped.
+    std::size_t take_while_within(const unsigned char* bytes, std::size_t i, std::size_t count,
+                                  std::uint32_t limit) {
+        std::uint32_t units = units_;
+        unsigned char* out = row_.get() + size_;
+        const std::size_t from = i;
+        for (; i < count; ++i) {
+            const std::uint32_t width = widths_[bytes[i]];
+            if (units + width > limit) break;
+            units += width;
+            *out++ = bytes[i];
+        }
+        units_ = units;
+        size_ += i - from;
+        count_ += static_cast<std::uint32_t>(i - from);
+        return i;
     }
 
     // The row is full and the line goes on: the characters up to the cut
