@@ -408,8 +408,8 @@ TEST_F(Structured, HeaderOfStandardInputFromAPipe) {
             << date;
     char now[32];
     struct tm utc {};
-    gmtime_r(&before, &utc);
-    std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &utc);
+    ASSERT_NE(nullptr, gmtime_r(&before, &utc));
+    ASSERT_NE(0u, std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &utc));
     // The minute may turn between the clock read here and the program's.
     EXPECT_LE(std::string(now), date);
     JobFrame frame;

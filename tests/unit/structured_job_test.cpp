@@ -42,12 +42,12 @@ std::string random_text(std::mt19937& random, std::size_t size) {
     };
     std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
     // Long lines come in runs of plain letters.
-    std::uniform_int_distribution<int> run(0, 30);
+    std::uniform_int_distribution<std::size_t> run(0, 30);
     std::string text;
     while (text.size() < size) {
         const std::string& piece = kPieces[pick(random)];
         text += piece;
-        if (piece == "a") text.append(static_cast<std::size_t>(run(random) * 7), 'a');
+        if (piece == "a") text.append(run(random) * 7, 'a');
     }
     return text;
 }
