@@ -85,8 +85,13 @@ class MeasuredRows {
         clear_row();
     }
 
-    // `bytes`, in which a CR LF stands for one LF when `pairs` is set.
-    void convert(std::span<const unsigned char> bytes, bool pairs) {
+    // `bytes`, in which a CR LF stands for one LF. A CR that ends them waits
+    // for the next bytes.
+    void convert(std::span<const unsigned char> bytes) {
+        if (bytes.empty()) return;
+        if (held_cr_ && bytes.front() != '\n') special_byte('\r');
+        held_cr_ = bytes.back() == '\r';
+        if (held_cr_) bytes = bytes.first(bytes.size() - 1);
         const unsigned char* at = bytes.data();
         const unsigned char* const end = at + bytes.size();
         while (at != end) {
@@ -95,13 +100,15 @@ class MeasuredRows {
             if (special == end) break;
             at = special + 1;
             const unsigned char c = *special;
-            if (c == '\r' && pairs && at != end && *at == '\n') continue;
+            if (c == '\r' && at != end && *at == '\n') continue;
             special_byte(c);
         }
     }
 
     // The end of the text: the last line without its line end, if any.
     void finish() {
+        if (held_cr_) special_byte('\r');
+        held_cr_ = false;
         if (count_ != 0) put_row('R');
         end_sheet();
     }
@@ -286,4 +293,5 @@ class MeasuredRows {
     std::uint64_t line_before_ = 0;  // characters of the line in rows before
     std::uint32_t rows_ = 0;
     bool sheet_open_ = false;
+    bool held_cr_ = false;  // the last bytes ended in a CR
 };

@@ -91,4 +91,24 @@ TEST(StructuredJob, BulkLayoutMatchesTheCharacterRules) {
     }
 }
 
+// A CR LF that the reads split is one line end; a CR alone, at the end
+// of the text too, is a "*": one byte a read, in every layout and font.
+TEST(StructuredJob, LineEndsThatReadsSplit) {
+    const TempDir dir;
+    for (const LayoutPath path : {LayoutPath::bulk, LayoutPath::by_character}) {
+        for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}}) {
+            JobSettings settings;
+            settings.structured = true;
+            settings.paper = {"a4", 595, 842};
+            settings.font_number = font;
+            const std::string job =
+                structured_job_of(dir, "ab\r\ncd\r\r\ne\rf\r", settings, 1, path);
+            const std::size_t from = job.find("BP\r\n");
+            ASSERT_NE(std::string::npos, from);
+            EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd*)R\r\n(e*f*)R\r\nEP\r\n",
+                            job.substr(from, job.find("%%Trailer") - from));
+        }
+    }
+}
+
 }  // namespace
