@@ -180,10 +180,10 @@ template <class Sink, class NextSpan, class Keep>
 void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutPath path,
              Sink& sink, NextSpan next_span, Keep keep) {
     const FontWidths& widths = kFontWidths[static_cast<std::size_t>(settings.font_number - 1)];
-    if (!settings.utf8 && path == LayoutPath::bulk) {
+    if (path == LayoutPath::bulk) {
         const PlainRules plain{settings.tab_fill.size(),
-                               static_cast<std::uint32_t>(settings.tab_stop_width)};
-        if (settings.font_number == 1) {
+                               static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8};
+        if (settings.font_number == 1 && !settings.utf8) {
             FixedPitchRows<Sink> layout(geometry, widths[' '], plain, sink);
             lay_out_in_bulk(layout, next_span, keep);
         } else {
