@@ -183,7 +183,7 @@ void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutP
     if (path == LayoutPath::bulk) {
         const PlainRules plain{settings.tab_fill.size(),
                                static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8};
-        if (settings.font_number == 1 && !settings.utf8) {
+        if (settings.font_number == 1) {
             FixedPitchRows<Sink> layout(geometry, widths[' '], plain, sink);
             lay_out_in_bulk(layout, next_span, keep);
         } else {
