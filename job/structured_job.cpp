@@ -151,6 +151,8 @@ class PageWriter {
     void write_row(const unsigned char* bytes, std::size_t size) {
         output_.write_plain(bytes, size);
     }
+    unsigned char* reserve(std::size_t size) { return output_.reserve(size); }
+    void commit(const unsigned char* end) { output_.commit(end); }
 
     void end_sheet() { output_.write_text("EP\n"); }
 

@@ -26,9 +26,9 @@
 // sheets are those of row_layout.h. A sink that only counts sheets
 // (`Sink::kWrites` false) gets no strings, and none are made.
 //
-// The sink gets:
-//   begin_sheet(), end_sheet()
-//   write_row(const unsigned char* bytes, std::size_t size)   "(...)R\r\n" or W
+// The sink gets begin_sheet() and end_sheet(), and gives the room for a
+// row in the output, where it is made: reserve(size) and commit(end), the
+// row then ending in "R\r\n" or "W\r\n".
 
 namespace fixed_pitch_rows {
 
@@ -126,8 +126,7 @@ class FixedPitchRows {
           sink_(sink) {
         // Every character as an octal escape, the parentheses, the command
         // and the room of the copy's stores past its end.
-        if constexpr (Sink::kWrites)
-            row_ = std::make_unique_for_overwrite<unsigned char[]>(4 * std::size_t{full_} + 32);
+        capacity_ = 4 * std::size_t{full_} + 32;
         clear_row();
     }
 
@@ -251,7 +250,7 @@ class FixedPitchRows {
     void add_escape(const unsigned char (&octal)[4]) {
         if (count_ == full_) cut_row();
         if constexpr (Sink::kWrites) {
-            std::memcpy(row_.get() + size_, octal, sizeof octal);
+            std::memcpy(row_ + size_, octal, sizeof octal);
             size_ += sizeof octal;
         }
         ++count_;
@@ -308,7 +307,7 @@ class FixedPitchRows {
     void copy(const unsigned char* text, std::size_t count) {
         if constexpr (Sink::kWrites)
             size_ = static_cast<std::size_t>(
-                fixed_pitch_rows::escape_copy(row_.get() + size_, text, count) - row_.get());
+                fixed_pitch_rows::escape_copy(row_ + size_, text, count) - row_);
         count_ += static_cast<std::uint32_t>(count);
     }
 
@@ -319,7 +318,7 @@ class FixedPitchRows {
         std::uint32_t taken_count = cut_count_;
         if (taken_count == 0) {  // at least one character
             taken_count = 1;
-            if constexpr (Sink::kWrites) taken = 1 + plain_rows::escape_size(row_.get() + 1);
+            if constexpr (Sink::kWrites) taken = 1 + plain_rows::escape_size(row_ + 1);
         }
         const std::uint32_t rest_count = count_ - taken_count;
         unsigned char rest[64];
@@ -332,7 +331,7 @@ class FixedPitchRows {
                 long_rest = std::make_unique_for_overwrite<unsigned char[]>(rest_size);
                 kept = long_rest.get();
             }
-            std::memcpy(kept, row_.get() + taken, rest_size);
+            std::memcpy(kept, row_ + taken, rest_size);
             size_ = taken;
         }
         const std::uint64_t before = line_before_ + taken_count;
@@ -345,7 +344,7 @@ class FixedPitchRows {
     void take_rest(const unsigned char* kept, std::size_t rest_size, std::uint32_t rest_count) {
         if (rest_count <= cut_at_) {
             if constexpr (Sink::kWrites) {
-                std::memcpy(row_.get() + 1, kept, rest_size);
+                std::memcpy(row_ + 1, kept, rest_size);
                 size_ = 1 + rest_size;
             }
             count_ = rest_count;
@@ -358,7 +357,7 @@ class FixedPitchRows {
             if (count_ == full_) cut_row();
             if constexpr (Sink::kWrites) {
                 const std::size_t n = plain_rows::escape_size(kept);
-                std::memcpy(row_.get() + size_, kept, n);
+                std::memcpy(row_ + size_, kept, n);
                 size_ += n;
                 kept += n;
             }
@@ -371,31 +370,54 @@ class FixedPitchRows {
     }
 
     void put_row(unsigned char command) {
-        if (!sheet_open_) {
-            sink_.begin_sheet();
-            sheet_open_ = true;
-            rows_ = 0;
-        }
+        if (!sheet_open_) begin_sheet();
         if constexpr (Sink::kWrites) {
-            unsigned char* const end = row_.get() + size_;
+            unsigned char* const end = row_ + size_;
             end[0] = ')';
             end[1] = command;
             end[2] = '\r';
             end[3] = '\n';
-            sink_.write_row(row_.get(), size_ + 4);
+            sink_.commit(end + 4);
         }
         clear_row();
         if (++rows_ == text_rows_) end_sheet();
     }
 
+    // The sheet's start goes before the row, which the sink's writing
+    // would overwrite where it stands: it waits in a copy meanwhile.
+    void begin_sheet() {
+        std::unique_ptr<unsigned char[]> kept;
+        if constexpr (Sink::kWrites) {
+            kept = std::make_unique_for_overwrite<unsigned char[]>(size_);
+            std::memcpy(kept.get(), row_, size_);
+        }
+        sink_.begin_sheet();
+        sheet_open_ = true;
+        rows_ = 0;
+        if constexpr (Sink::kWrites) {
+            row_ = sink_.reserve(capacity_);
+            std::memcpy(row_, kept.get(), size_);
+        }
+    }
+
+    // Only ever between rows, with the row begun still empty.
     void end_sheet() {
         if (!sheet_open_) return;
         sink_.end_sheet();
         sheet_open_ = false;
+        if constexpr (Sink::kWrites) {
+            row_ = sink_.reserve(capacity_);
+            row_[0] = '(';
+        }
     }
 
+    // The next row is made in the output's own buffer, where it stays
+    // when it ends.
     void clear_row() {
-        if constexpr (Sink::kWrites) row_[0] = '(';
+        if constexpr (Sink::kWrites) {
+            row_ = sink_.reserve(capacity_);
+            row_[0] = '(';
+        }
         size_ = 1;
         count_ = 0;
         cut_size_ = 1;
@@ -408,10 +430,11 @@ class FixedPitchRows {
     const std::uint32_t text_rows_;
     const PlainRules rules_;
     Sink& sink_;
-    std::unique_ptr<unsigned char[]> row_;
-    std::size_t size_ = 0;      // bytes of the row's string so far
-    std::uint32_t count_ = 0;   // its characters
-    std::size_t cut_size_ = 0;  // the bytes and characters up to the cut
+    std::size_t capacity_ = 0;      // the most bytes of a row, with room for the copy's stores
+    unsigned char* row_ = nullptr;  // in the output's buffer, until it is committed
+    std::size_t size_ = 0;          // bytes of the row's string so far
+    std::uint32_t count_ = 0;       // its characters
+    std::size_t cut_size_ = 0;      // the bytes and characters up to the cut
     std::uint32_t cut_count_ = 0;
     std::uint64_t line_before_ = 0;  // characters of the line in rows before
     std::uint32_t rows_ = 0;
