@@ -221,20 +221,28 @@ class FixedPitchRows {
     void add_code_point(char32_t code_point) {
         const bool after_letter = letter_before_;
         letter_before_ = false;
-        unsigned char code = 0;
-        if (after_letter && is_combining_mark(code_point))
-            code = composed_1252_byte(last_letter_, code_point);
-        if (code != 0) {
-            --count_;
-            if constexpr (Sink::kWrites) --size_;
-            if (cut_count_ > count_) {
-                cut_count_ = count_;
-                cut_size_ = size_;
+        if (after_letter && is_combining_mark(code_point)) {
+            const unsigned char composed = composed_1252_byte(last_letter_, code_point);
+            if (composed != 0) {
+                drop_last_letter();
+                add_code(composed);
+                return;
             }
-        } else {
-            code = code_page_1252_byte(code_point);
         }
-        if (code == 0) code = '*';
+        const unsigned char byte = code_page_1252_byte(code_point);
+        add_code(byte != 0 ? byte : '*');
+    }
+
+    void drop_last_letter() {
+        --count_;
+        if constexpr (Sink::kWrites) --size_;
+        if (cut_count_ > count_) {
+            cut_count_ = count_;
+            cut_size_ = size_;
+        }
+    }
+
+    void add_code(unsigned char code) {
         if (code < 0x80) {
             const unsigned char text[fixed_pitch_rows::kReadAhead] = {code};
             add_text(text, 1);
