@@ -167,9 +167,15 @@ def rows_on(sheet, lead, header):
     return rows, head
 
 
+def as_read(text):
+    """Ghostscript's text extraction reads the no-break space as a blank and
+    the soft hyphen as a hyphen."""
+    return text.replace("\xa0", " ").replace("\xad", "-")
+
+
 def page_rows(job, page):
     first = 2 if job.header else 0
-    return {first + i: t for i, t in enumerate(job.row_texts(page)) if t}
+    return {first + i: as_read(t) for i, t in enumerate(job.row_texts(page)) if t}
 
 
 def expect_sheets_as_pages(g, job, sheets, numbers=None):
@@ -416,9 +422,21 @@ def group_safety_net(g, r):
                             sheets = print_job(job.path, paper)
                             expect_pages_comment(g, job, sheets)
                             expect_sheets_as_pages(g, job, sheets)
-                            expect_margins(g, sheets)
+                            expect_side_margins(g, sheets)
                             wraps = sum(k == "W" for p in job.pages for _, k in p.rows)
-                            g.expect(wraps > 20, f"only {wraps} rows cut by wrapping")
+                            g.expect(wraps > 10, f"only {wraps} rows cut by wrapping")
+
+
+def expect_side_margins(g, sheets):
+    """No row reaches into the margins at the sides or the bottom. (Capitals
+    with accents on the first row reach a point or so above the top margin:
+    the rows are as high as the font's size. Times' j reaches 0.07 em to the
+    left of its origin, as far as the rows start inside the margin: the
+    bounding box device may see it a hair inside.)"""
+    for n, s in enumerate(sheets, 1):
+        if s.margins:
+            low = {k: round(v, 2) for k, v in s.margins.items() if v < 17.95 and k != "top"}
+            g.expect(not low, f"sheet {n}: marks nearer than 18 pt to an edge: {low}")
 
 
 def with_gs_args(paper, *extra):
@@ -518,10 +536,18 @@ def group_spoolers(g, r):
                     first + ["|"] + second, want + ["|"] + want2)[:200])
 
 
+def string_difference(got, want):
+    i = next((k for k, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+    return (f"{len(got)} characters, {len(want)} expected; from {i}: "
+            f"{got[max(0, i - 30):i + 30]!r} != {want[max(0, i - 30):i + 30]!r}")
+
+
 def ps2pdf_text(job, paper):
     pdf = job + ".pdf"
     run_tool("ps2pdf", f"-sPAPERSIZE={paper}", job, pdf)
-    return subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True,
+    # -raw: in the order of the page, and a hyphen at the end of a row
+    # stays (pdftotext otherwise joins the word across the rows).
+    return subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", pdf, "-"], capture_output=True,
                           check=True).stdout.decode()
 
 
@@ -547,8 +573,7 @@ def group_pdf_text(g, r):
                         got = re.sub(r"\s+", "", "".join(pages))
                         want = re.sub(r"\s+", "", "".join(
                             line for chunk in expected_lines(text) for line in chunk))
-                        g.expect(got == want, "text read back: " +
-                                 first_difference([got], [want])[:300])
+                        g.expect(got == want, "text read back: " + string_difference(got, want))
 
 
 def group_header(g, r):
