@@ -74,7 +74,7 @@ def part_jobs(work, prolog):
         "60000 empty lines": (b"()show\r\nCRLF\r\n" * 60000 + b"()show\r\nFF \r\n",
                               (b"BP\r\n" + b"()R\r\n" * 63 + b"EP\r\n") * 952),
         "20000 lines of 73 characters": (
-            b"(" + line + b")show\r\nCRLF\r\n" * 20000 + b"()show\r\nFF \r\n",
+            (b"(" + line + b")show\r\nCRLF\r\n") * 20000 + b"()show\r\nFF \r\n",
             (b"BP\r\n" + (b"(" + line + b")R\r\n") * 63 + b"EP\r\n") * 317),
     }
     jobs = []
