@@ -654,8 +654,31 @@ def group_ctrl_z(g, r):
                     g.expect(got == ["before", "half"], f"read back {got!r}")
 
 
+def group_memory(g, r):
+    """Each page's restore gives back what its text took: printers without a
+    garbage collector print long structured jobs too."""
+    line = "The quick brown fox (jumps) over the lazy dog's back, 0123456789."
+    for args in (["/D"], ["/H"], ["/D", "F=2", "/L"]):
+        used = {}
+        for pages in (5, 50):
+            with g.case(f"{' '.join(args)}: {pages} pages with the garbage collector off"):
+                job = structured(r, (line + "\n").encode() * 63 * pages, "letter", *args)
+                # Ghostscript keeps what it parses of the %%Page comments in
+                # its global memory: a printer's interpreter does not read
+                # them, and here they are not parsed either.
+                run = gs(job.path, "nullpage", "letter",
+                         before=["-c", "-2 vmreclaim << /ProcessDSCComment null >> setuserparams"],
+                         after=["vmstatus pop exch pop (USED=) print =="])
+                used[pages] = int(re.search(r"USED=(\d+)", run.stdout.decode()).group(1))
+        with g.case(f"{' '.join(args)}: memory after 50 pages as after 5"):
+            growth = used.get(50, 0) - used.get(5, 0)
+            g.note(f"VM used after 5 pages {used.get(5)}, after 50 {used.get(50)}")
+            g.expect(growth < 16384, f"VM grew by {growth} bytes over 45 more pages")
+
+
 GROUPS = {
     "dsc": group_dsc,
+    "memory": group_memory,
     "layout_letter": layout_group("letter"),
     "layout_a4": layout_group("a4"),
     "safety_net": group_safety_net,
