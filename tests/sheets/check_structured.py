@@ -1,8 +1,5 @@
-#!/usr/bin/env python3
-"""Prints structured jobs (/D, /H, M=) written by vantrel and checks the
-sheets, as printed by Ghostscript and as spoolers handle them.
-
-    structured_test.py --vantrel BUILD/vantrel --source-dir SRC GROUP
+"""Structured jobs (/D, /H, M=): the sheets as Ghostscript prints them and
+as spoolers (psselect, psnup, page ranges) hand them on.
 
 The job names its pages; every check reads the job's own rows (each
 (text)R or (text)W of a page) and holds the printed sheets against them:
@@ -11,19 +8,17 @@ it and nowhere else (the prolog's own wrapping would add rows), and the rows
 joined back into the text of the input.
 """
 
-import argparse
 import math
 import os
 import re
 import shutil
 import subprocess
-import sys
-import tempfile
 from dataclasses import dataclass, field
 
-from prolog_test import (BOTH, GS_BASE, PAPER_ARGS, PAPERS, Failure, Group, Runner, expand,
-                         expect_margins, first_difference, gs, numbered, print_job,
-                         text_spans)
+from harness import (
+    BOTH, PAPER_ARGS, PAPERS, Failure, expand, expect_margins, first_difference, gs, group,
+    numbered, print_job, text_spans
+)
 
 # Paper in points, portrait, as M= names it and the job asks for it.
 MEDIA = {"letter": ("letter", 612, 792), "a4": ("a4", 595, 842)}
@@ -311,22 +306,29 @@ TEXTS = [("log of long lines", long_log, []), ("text with form feeds", form_feed
 # ---------------------------------------------------------------- groups
 
 
-def layout_group(paper):
-    def group(g, r):
-        """Every font, portrait and landscape, normal and compressed."""
-        for font in (1, 2, 3):
-            for orientation, turn in ORIENTATIONS:
-                for cmp in ([], ["/C"]):
-                    for name, make, extra in TEXTS:
-                        args = [f"F={font}", *turn, *cmp, *extra]
-                        with g.case(f"{paper} {' '.join(args)}: {name}"):
-                            text = make()
-                            job = structured(r, text, paper, "/D", *args)
-                            length = 40 if "L=40" in extra else None
-                            check_job(g, job, paper, expected_lines(text), bool(turn), length)
-    return group
+def need(*tools):
+    missing = [t for t in tools if not shutil.which(t)]
+    if missing:
+        raise Failure(f"{' '.join(missing)} not found: install the Debian packages psutils, "
+                      "ghostscript and poppler-utils")
 
 
+@group("structured_layout", papers=BOTH, cost=15)
+def group_layout(g, r, paper):
+    """Every font, portrait and landscape, normal and compressed."""
+    for font in (1, 2, 3):
+        for orientation, turn in ORIENTATIONS:
+            for cmp in ([], ["/C"]):
+                for name, make, extra in TEXTS:
+                    args = [f"F={font}", *turn, *cmp, *extra]
+                    with g.case(f"{paper} {' '.join(args)}: {name}"):
+                        text = make()
+                        job = structured(r, text, paper, "/D", *args)
+                        length = 40 if "L=40" in extra else None
+                        check_job(g, job, paper, expected_lines(text), bool(turn), length)
+
+
+@group("structured_dsc")
 def group_dsc(g, r):
     """The comments that spoolers go by, where they expect them."""
     text = form_feed_text()
@@ -388,7 +390,8 @@ def group_dsc(g, r):
                         break
 
 
-def group_safety_net(g, r):
+@group("structured_safety_net", papers=BOTH, cost=25)
+def group_safety_net(g, r, paper):
     """The prolog's own wrapping never takes a row the program laid out:
     for each font, both papers, portrait and landscape, compressed and
     several sizes, the rows print as the job has them and the sheets
@@ -411,20 +414,19 @@ def group_safety_net(g, r):
     lines += [shuffled(printable + high, 500) for _ in range(4)]
     text = "\n".join(lines).encode() + b"\n"
     sizes = [(12.0, []), (7.5, ["P=7.5"]), (20.0, ["P=20"])]
-    for paper in BOTH:
-        for font in (1, 2, 3):
-            for orientation, turn in ORIENTATIONS:
-                for cmp in ([], ["/C"]):
-                    for lead, size in sizes:
-                        args = ["/U", f"F={font}", *turn, *cmp, *size]
-                        with g.case(f"{paper} {' '.join(args)}"):
-                            job = structured(r, text, paper, "/D", *args, lead=lead)
-                            sheets = print_job(job.path, paper)
-                            expect_pages_comment(g, job, sheets)
-                            expect_sheets_as_pages(g, job, sheets)
-                            expect_side_margins(g, sheets)
-                            wraps = sum(k == "W" for p in job.pages for _, k in p.rows)
-                            g.expect(wraps > 10, f"only {wraps} rows cut by wrapping")
+    for font in (1, 2, 3):
+        for orientation, turn in ORIENTATIONS:
+            for cmp in ([], ["/C"]):
+                for lead, size in sizes:
+                    args = ["/U", f"F={font}", *turn, *cmp, *size]
+                    with g.case(f"{paper} {' '.join(args)}"):
+                        job = structured(r, text, paper, "/D", *args, lead=lead)
+                        sheets = print_job(job.path, paper)
+                        expect_pages_comment(g, job, sheets)
+                        expect_sheets_as_pages(g, job, sheets)
+                        expect_side_margins(g, sheets)
+                        wraps = sum(k == "W" for p in job.pages for _, k in p.rows)
+                        g.expect(wraps > 10, f"only {wraps} rows cut by wrapping")
 
 
 def expect_side_margins(g, sheets):
@@ -493,9 +495,11 @@ def run_tool(*cmd):
         raise Failure(f"{' '.join(cmd)}: exit {run.returncode}: {run.stderr.decode()[-300:]}")
 
 
+@group("structured_spoolers", cost=10)
 def group_spoolers(g, r):
     """psselect, psnup and Ghostscript's page range give the sheets of the
     pages they pick, with the text of those pages."""
+    need("psselect", "psnup")
     cases = [("letter", [], long_log), ("a4", ["/H"], long_log),
              ("letter", ["/L", "/C", "F=2"], form_feed_text), ("a4", ["/H", "/L", "F=3"], c_text)]
     for paper, args, make in cases:
@@ -551,31 +555,32 @@ def ps2pdf_text(job, paper):
                           check=True).stdout.decode()
 
 
-def group_pdf_text(g, r):
+@group("structured_pdf_text", papers=BOTH)
+def group_pdf_text(g, r, paper):
     """Every character comes back, in order, through ps2pdf and pdftotext
     (blanks aside: pdftotext spaces words as it sees fit)."""
+    need("ps2pdf", "pdftotext")
     texts = [("log of long lines", long_log()), ("form feeds", form_feed_text()),
              ("C text with tabs", c_text())]
-    for paper in BOTH:
-        for font in (1, 2, 3):
-            for name, text in texts:
-                for args in ([], ["/L", "/C"], ["/H"]):
-                    with g.case(f"{paper} F={font} {' '.join(args)}: {name}"):
-                        job = structured(r, text, paper, "/D", f"F={font}", *args)
-                        got = ps2pdf_text(job.path, paper)
-                        pages = got.split("\f")
-                        if job.header:
-                            # The header's strings open each page: take them off.
-                            for k, page in enumerate(job.pages):
-                                for s in page.header:
-                                    g.expect(s in pages[k], f"page {k + 1}: no {s!r}")
-                                    pages[k] = pages[k].replace(s, "", 1)
-                        got = re.sub(r"\s+", "", "".join(pages))
-                        want = re.sub(r"\s+", "", "".join(
-                            line for chunk in expected_lines(text) for line in chunk))
-                        g.expect(got == want, "text read back: " + string_difference(got, want))
+    for font in (1, 2, 3):
+        for name, text in texts:
+            for args in ([], ["/L", "/C"], ["/H"]):
+                with g.case(f"{paper} F={font} {' '.join(args)}: {name}"):
+                    job = structured(r, text, paper, "/D", f"F={font}", *args)
+                    pages = ps2pdf_text(job.path, paper).split("\f")
+                    if job.header:
+                        # The header's strings open each page: take them off.
+                        for k, page in enumerate(job.pages):
+                            for s in page.header:
+                                g.expect(s in pages[k], f"page {k + 1}: no {s!r}")
+                                pages[k] = pages[k].replace(s, "", 1)
+                    got = re.sub(r"\s+", "", "".join(pages))
+                    want = re.sub(r"\s+", "", "".join(
+                        line for chunk in expected_lines(text) for line in chunk))
+                    g.expect(got == want, "text read back: " + string_difference(got, want))
 
 
+@group("structured_header", cost=10)
 def group_header(g, r):
     """The title, the date and "Page k of N" on every sheet, in a smaller
     size of the text's font, above the text."""
@@ -626,6 +631,7 @@ def group_header(g, r):
                  ["standard input", "Page 1 of 1"], f"header {job.pages[0].header}")
 
 
+@group("ctrl_z")
 def group_ctrl_z(g, r):
     """/Z: the byte 0x1A is a control byte like the others and the text
     goes on to the end of the file; without /Z it ends the text."""
@@ -654,6 +660,7 @@ def group_ctrl_z(g, r):
                     g.expect(got == ["before", "half"], f"read back {got!r}")
 
 
+@group("structured_memory")
 def group_memory(g, r):
     """Each page's restore gives back what its text took: printers without a
     garbage collector print long structured jobs too."""
@@ -674,38 +681,3 @@ def group_memory(g, r):
             growth = used.get(50, 0) - used.get(5, 0)
             g.note(f"VM used after 5 pages {used.get(5)}, after 50 {used.get(50)}")
             g.expect(growth < 16384, f"VM grew by {growth} bytes over 45 more pages")
-
-
-GROUPS = {
-    "dsc": group_dsc,
-    "memory": group_memory,
-    "layout_letter": layout_group("letter"),
-    "layout_a4": layout_group("a4"),
-    "safety_net": group_safety_net,
-    "spoolers": group_spoolers,
-    "pdf_text": group_pdf_text,
-    "header": group_header,
-    "ctrl_z": group_ctrl_z,
-}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--vantrel", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("group", choices=sorted(GROUPS))
-    opts = parser.parse_args()
-    for tool in ("gs", "pdftotext", "ps2pdf", "psselect", "psnup"):
-        if not shutil.which(tool):
-            print(f"{tool} not found: install the Debian packages ghostscript, poppler-utils "
-                  "and psutils")
-            return 1
-    with tempfile.TemporaryDirectory(prefix="vantrel-structured-") as work:
-        g = Group(opts.group)
-        GROUPS[opts.group](g, Runner(os.path.abspath(opts.vantrel), opts.source_dir, work))
-    print(f"{g.passed} passed, {g.failed} failed")
-    return 1 if g.failed or not g.passed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
