@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,9 +50,14 @@ inline const unsigned char* next_control(const unsigned char* at, const unsigned
 #endif
 }
 
-// A "*", readable 16 bytes on.
-constexpr unsigned char kStar[kReadAhead] = {'*', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                             ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+// A "*", and the blanks of a tab (10 at most), readable 16 bytes on from
+// any of them: a row may end among them.
+constexpr unsigned char kStar[2 * kReadAhead] = {'*'};
+constexpr std::array<unsigned char, 2 * kReadAhead> kBlanks = [] {
+    std::array<unsigned char, 2 * kReadAhead> blanks{};
+    blanks.fill(' ');
+    return blanks;
+}();
 
 // Copies `count` bytes from 0x20 up, readable 16 bytes on, into a string: a backslash or
 // parenthesis after a backslash, a byte from 0x80 as "*". Stores up to 16
@@ -167,7 +173,7 @@ class FixedPitchRows {
                 end_sheet();
                 return;
             case '\t':
-                add_text(plain_rows::kBlanks,
+                add_text(fixed_pitch_rows::kBlanks.data(),
                          rules_.tab_stop_width != 0
                              ? blanks_to_tab_stop(line_before_ + count_, rules_.tab_stop_width)
                              : rules_.tab_fill);

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -357,18 +357,24 @@ TEST_F(Structured, HeaderOfStandardInputFromAPipe) {
     close(fds[0]);
     EXPECT_EQ(0, outcome.status);
     const std::string written = read_file(work("out.ps"));
-    std::smatch date;
-    const std::regex creation("%%CreationDate: ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2})\r\n");
-    ASSERT_TRUE(std::regex_search(written, date, creation));
+    const std::string label = "%%CreationDate: ";
+    const std::size_t at = written.find(label);
+    ASSERT_NE(std::string::npos, at);
+    const std::string date = written.substr(at + label.size(), kInputDate.size());
+    // "YYYY-MM-DD HH:MM", digits where the example has them.
+    for (std::size_t i = 0; i < kInputDate.size(); ++i)
+        EXPECT_EQ(std::isdigit(static_cast<unsigned char>(kInputDate[i])) != 0,
+                  std::isdigit(static_cast<unsigned char>(date[i])) != 0)
+            << date;
     char now[32];
     struct tm utc {};
     gmtime_r(&before, &utc);
     std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &utc);
     // The minute may turn between the clock read here and the program's.
-    EXPECT_LE(std::string(now), date[1].str());
+    EXPECT_LE(std::string(now), date);
     JobFrame frame;
     frame.title = "standard input";
-    frame.date = date[1];
+    frame.date = date;
     frame.pages = "3";
     EXPECT_BYTES_EQ(
         job(frame,
