@@ -101,7 +101,8 @@ def main():
     papers = opts.paper or ["letter", "a4"]
     for tool in ("gs", "enscript"):
         if not shutil.which(tool):
-            sys.exit(f"{tool} not found: install the Debian package {'ghostscript' if tool == 'gs' else tool}")
+            package = "ghostscript" if tool == "gs" else tool
+            sys.exit(f"{tool} not found: install the Debian package {package}")
     vantrel = os.path.abspath(opts.vantrel)
     prolog = os.path.join(os.path.dirname(vantrel), "POSTSCRI.DLD")
     with tempfile.TemporaryDirectory(prefix="vantrel-interp-") as work:

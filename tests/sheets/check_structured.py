@@ -214,7 +214,8 @@ def expect_layout(g, job, want_pages, paper, landscape, length=None):
         n += len(chunk)
     page_starts = {s for s in starts if s is not None}
     g.expect(chunk_starts <= page_starts,
-             f"lines after a form feed that start no page: {sorted(chunk_starts - page_starts)[:5]}")
+             "lines after a form feed that start no page: "
+             f"{sorted(chunk_starts - page_starts)[:5]}")
     fit = rows_that_fit(job, paper, landscape, length)
     counts = [len(p.rows) for p in job.pages]
     fullest = max(counts, default=0)
@@ -317,7 +318,7 @@ def need(*tools):
 def group_layout(g, r, paper):
     """Every font, portrait and landscape, normal and compressed."""
     for font in (1, 2, 3):
-        for orientation, turn in ORIENTATIONS:
+        for _, turn in ORIENTATIONS:
             for cmp in ([], ["/C"]):
                 for name, make, extra in TEXTS:
                     args = [f"F={font}", *turn, *cmp, *extra]
@@ -399,7 +400,8 @@ def group_safety_net(g, r, paper):
     rows end anywhere, and lines as wide as a row can hold."""
     printable = [chr(c) for c in range(0x20, 0x7F)]
     # The letters of code page 1252, as UTF-8 for /U.
-    high = [bytes([c]).decode("cp1252") for c in range(0xA0, 0x100)] + list("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
+    high = [bytes([c]).decode("cp1252") for c in range(0xA0, 0x100)]
+    high += list("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
     seed = 12345
 
     def shuffled(chars, n):
@@ -415,7 +417,7 @@ def group_safety_net(g, r, paper):
     text = "\n".join(lines).encode() + b"\n"
     sizes = [(12.0, []), (7.5, ["P=7.5"]), (20.0, ["P=20"])]
     for font in (1, 2, 3):
-        for orientation, turn in ORIENTATIONS:
+        for _, turn in ORIENTATIONS:
             for cmp in ([], ["/C"]):
                 for lead, size in sizes:
                     args = ["/U", f"F={font}", *turn, *cmp, *size]
