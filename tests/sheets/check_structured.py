@@ -585,6 +585,20 @@ def group_spoolers(g, r):
             out = job.path + ".o.ps"
             run_tool("psselect", "-q", "-p" + ",".join(map(str, order)), job.path, out)
             expect_sheets_as_pages(g, job, print_job(out, paper), order)
+        with g.case(f"{label}: showpage replaced after the prolog"):
+            # As a spooler that marks or counts the sheets in the job's setup.
+            with open(job.path, "rb") as f:
+                data = f.read()
+            mark = (b"userdict /showpage { gsave initgraphics /Courier findfont 8 scalefont "
+                    b"setfont 2 2 moveto (spooled) show grestore systemdict /showpage get exec } "
+                    b"put\r\n%%EndSetup")
+            out = job.path + ".spooled.ps"
+            with open(out, "wb") as f:
+                f.write(data.replace(b"%%EndSetup", mark, 1))
+            sheets = text_spans(out, paper)
+            marked = sum(any(s[3] == "spooled" for s in spans) for spans in sheets)
+            g.expect(len(sheets) == n == marked,
+                     f"{len(sheets)} sheets, {marked} of them through the spooler's showpage")
         with g.case(f"{label}: psnup -2"):
             out = job.path + ".2up.ps"
             run_tool("psnup", "-q", "-2", f"-p{paper}", f"-P{paper}", job.path, out)
