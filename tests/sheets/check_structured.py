@@ -657,15 +657,17 @@ def group_header(g, r):
     """The title, the date and "Page k of N" on every sheet, in a smaller
     size of the text's font, above the text."""
     text = form_feed_text()
-    titles = [([], "in.txt"), (["H=Notes (draft) \\ 1"], "Notes (draft) \\ 1"),
-              (["H=" + "a-very-long-folder-name/" * 6 + "file.txt"],
-               "a-very-long-folder-name/" * 6 + "file.txt")]
+    long_title = "a-very-long-folder-name/" * 6 + "file.txt"
+    cases = [([], "in.txt", 12.0), (["H=Notes (draft) \\ 1"], "Notes (draft) \\ 1", 12.0),
+             (["H=" + long_title], long_title, 12.0), (["P=40"], "in.txt", 40.0),
+             (["P=6", "/C"], "in.txt", 6.0)]
     for paper in BOTH:
         for font in (1, 2, 3):
-            for extra, title in titles:
+            for extra, title, lead in cases:
                 for turn in ([], ["/L"]):
-                    with g.case(f"{paper} F={font} {' '.join(turn)} title {title[:30]!r}"):
-                        job = structured(r, text, paper, "/H", f"F={font}", *turn, *extra)
+                    with g.case(f"{paper} F={font} {' '.join(turn + extra)[:40]}"):
+                        job = structured(r, text, paper, "/H", f"F={font}", *turn, *extra,
+                                         lead=lead)
                         n = len(job.pages)
                         sheets = print_job(job.path, paper)
                         expect_pages_comment(g, job, sheets)
@@ -676,20 +678,23 @@ def group_header(g, r):
                                      f"page {k}: header strings {page.header!r}")
                             _, head = rows_on(sheet, job.lead, True)
                             g.expect(head == page.header, f"sheet {k}: header {head!r}")
-                            lines = sorted(sheet.lines, key=lambda l: l.base)
-                            size = max(l.size for l in lines)
-                            heads = [l for l in lines if l.text in head]
+                            top = min(l.base for l in sheet.lines)
+                            heads = sorted((l for l in sheet.lines if abs(l.base - top) < 0.1),
+                                           key=lambda l: l.left)
+                            size = max(l.size for l in sheet.lines)
                             g.expect(all(l.size < size for l in heads),
                                      f"sheet {k}: header size {[l.size for l in heads]}, "
                                      f"text {size}")
-                            right = max((l.left + l.length for l in heads), default=0)
-                            g.expect(right <= sheet.width - 18,
-                                     f"sheet {k}: header reaches {right:.1f} pt across")
-                            if len(heads) == 3:
-                                heads.sort(key=lambda l: l.left)
-                                g.expect(heads[0].left + heads[0].length <= heads[1].left and
-                                         heads[1].left + heads[1].length <= heads[2].left,
-                                         f"sheet {k}: header strings overlap")
+                            if not g.expect(len(heads) == 3, f"sheet {k}: header {heads}"):
+                                continue
+                            g.expect(heads[2].left + heads[2].length <= sheet.width - 18 and
+                                     heads[0].left >= 18,
+                                     f"sheet {k}: header from {heads[0].left:.1f} to "
+                                     f"{heads[2].left + heads[2].length:.1f} pt across")
+                            g.expect(heads[0].left + heads[0].length <= heads[1].left and
+                                     heads[1].left + heads[1].length <= heads[2].left,
+                                     f"sheet {k}: header strings overlap: " + ", ".join(
+                                         f"{l.text!r} {l.left:.1f}+{l.length:.1f}" for l in heads))
                         expect_margins(g, sheets)
     with g.case("standard input"):
         folder = os.path.join(r.work, "stdin")
