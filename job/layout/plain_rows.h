@@ -85,8 +85,13 @@ class MeasuredRows {
         clear_row();
     }
 
-    // `bytes`, in which a CR LF stands for one LF when `pairs` is set.
-    void convert(std::span<const unsigned char> bytes, bool pairs) {
+    // `bytes`, in which a CR LF stands for one LF. A CR that ends them waits
+    // for the next bytes.
+    void convert(std::span<const unsigned char> bytes) {
+        if (bytes.empty()) return;
+        if (held_cr_ && bytes.front() != '\n') special_byte('\r');
+        held_cr_ = bytes.back() == '\r';
+        if (held_cr_) bytes = bytes.first(bytes.size() - 1);
         const unsigned char* at = bytes.data();
         const unsigned char* const end = at + bytes.size();
         while (at != end) {
@@ -95,13 +100,15 @@ class MeasuredRows {
             if (special == end) break;
             at = special + 1;
             const unsigned char c = *special;
-            if (c == '\r' && pairs && at != end && *at == '\n') continue;
+            if (c == '\r' && at != end && *at == '\n') continue;
             special_byte(c);
         }
     }
 
     // The end of the text: the last line without its line end, if any.
     void finish() {
+        if (held_cr_) special_byte('\r');
+        held_cr_ = false;
         if (count_ != 0) put_row('R');
         end_sheet();
     }
@@ -167,8 +174,44 @@ class MeasuredRows {
     }
 
     // Bytes that are each one character and themselves.
+    // Bytes that are each one character and themselves: summed in two
+    // runs, up to the cut and up to the row's end, before the row is cut.
     void add_plain(const unsigned char* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) add_one(bytes[i]);
+        std::size_t i = 0;
+        while (i < count) {
+            if (units_ <= wrapped_units_) {
+                i = take_while_within(bytes, i, count, wrapped_units_);
+                cut_size_ = size_;
+                cut_count_ = count_;
+                if (i == count) return;
+            }
+            i = take_while_within(bytes, i, count, row_units_);
+            if (i == count) return;
+            if (count_ != 0) {
+                cut_row();
+            } else {
+                add_one(bytes[i++]);  // however wide, one goes on an empty row
+            }
+        }
+    }
+
+    // Takes characters from `i` on while their widths stay within `limit`;
+    // returns where it stopped.
+    std::size_t take_while_within(const unsigned char* bytes, std::size_t i, std::size_t count,
+                                  std::uint32_t limit) {
+        std::uint32_t units = units_;
+        unsigned char* out = row_.get() + size_;
+        const std::size_t from = i;
+        for (; i < count; ++i) {
+            const std::uint32_t width = widths_[bytes[i]];
+            if (units + width > limit) break;
+            units += width;
+            *out++ = bytes[i];
+        }
+        units_ = units;
+        size_ += i - from;
+        count_ += static_cast<std::uint32_t>(i - from);
+        return i;
     }
 
     // The row is full and the line goes on: the characters up to the cut
@@ -250,4 +293,5 @@ class MeasuredRows {
     std::uint64_t line_before_ = 0;  // characters of the line in rows before
     std::uint32_t rows_ = 0;
     bool sheet_open_ = false;
+    bool held_cr_ = false;  // the last bytes ended in a CR
 };

@@ -42,12 +42,12 @@ std::string random_text(std::mt19937& random, std::size_t size) {
     };
     std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
     // Long lines come in runs of plain letters.
-    std::uniform_int_distribution<int> run(0, 30);
+    std::uniform_int_distribution<std::size_t> run(0, 30);
     std::string text;
     while (text.size() < size) {
         const std::string& piece = kPieces[pick(random)];
         text += piece;
-        if (piece == "a") text.append(static_cast<std::size_t>(run(random) * 7), 'a');
+        if (piece == "a") text.append(run(random) * 7, 'a');
     }
     return text;
 }
@@ -87,6 +87,26 @@ TEST(StructuredJob, BulkLayoutMatchesTheCharacterRules) {
             SCOPED_TRACE("shape " + std::to_string(round) + ", text " + escape_bytes(text));
             EXPECT_BYTES_EQ(structured_job_of(dir, text, settings, block, LayoutPath::by_character),
                             structured_job_of(dir, text, settings, block, LayoutPath::bulk));
+        }
+    }
+}
+
+// A CR LF that the reads split is one line end; a CR alone, at the end
+// of the text too, is a "*": one byte a read, in every layout and font.
+TEST(StructuredJob, LineEndsThatReadsSplit) {
+    const TempDir dir;
+    for (const LayoutPath path : {LayoutPath::bulk, LayoutPath::by_character}) {
+        for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}}) {
+            JobSettings settings;
+            settings.structured = true;
+            settings.paper = {"a4", 595, 842};
+            settings.font_number = font;
+            const std::string job =
+                structured_job_of(dir, "ab\r\ncd\r\r\ne\rf\r", settings, 1, path);
+            const std::size_t from = job.find("BP\r\n");
+            ASSERT_NE(std::string::npos, from);
+            EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd*)R\r\n(e*f*)R\r\nEP\r\n",
+                            job.substr(from, job.find("%%Trailer") - from));
         }
     }
 }
