@@ -51,6 +51,8 @@ commands=(
   "/H::$vantrel text.txt out.ps /H"
   "/H from a pipe::cat text.txt | $vantrel - out.ps /H"
   "/D F=2::$vantrel text.txt out.ps /D F=2"
+  "classic /U::$vantrel text.txt out.ps /U"
+  "/D /U::$vantrel text.txt out.ps /D /U"
 )
 args=()
 for entry in "${commands[@]}"; do args+=(-n "${entry%%::*}" "${entry#*::}"); done

@@ -39,6 +39,7 @@ JobCase read_case(const std::uint8_t* data, std::size_t size) {
     s.compressed = fuzz.ConsumeBool();
     if (fuzz.ConsumeBool()) s.point_size = fuzz.ConsumeFloatingPointInRange(1.0f, 99.99f);
     if (fuzz.ConsumeBool()) s.tab_stop_width = fuzz.ConsumeIntegralInRange<std::int16_t>(3, 10);
+    s.utf8 = fuzz.ConsumeBool();
     s.header = fuzz.ConsumeBool();
     s.ctrl_z_is_text = fuzz.ConsumeBool();
     const int width = fuzz.ConsumeIntegralInRange(72, 1300);

@@ -151,6 +151,8 @@ class PageWriter {
     void write_row(const unsigned char* bytes, std::size_t size) {
         output_.write_plain(bytes, size);
     }
+    unsigned char* reserve(std::size_t size) { return output_.reserve(size); }
+    void commit(const unsigned char* end) { output_.commit(end); }
 
     void end_sheet() { output_.write_text("EP\n"); }
 
@@ -180,9 +182,9 @@ template <class Sink, class NextSpan, class Keep>
 void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutPath path,
              Sink& sink, NextSpan next_span, Keep keep) {
     const FontWidths& widths = kFontWidths[static_cast<std::size_t>(settings.font_number - 1)];
-    if (!settings.utf8 && path == LayoutPath::bulk) {
+    if (path == LayoutPath::bulk) {
         const PlainRules plain{settings.tab_fill.size(),
-                               static_cast<std::uint32_t>(settings.tab_stop_width)};
+                               static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8};
         if (settings.font_number == 1) {
             FixedPitchRows<Sink> layout(geometry, widths[' '], plain, sink);
             lay_out_in_bulk(layout, next_span, keep);
