@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cups/child_process.h"
+#include "cups/cups_job.h"
 #include "cups/filter_options.h"
 
 namespace {
@@ -61,6 +63,21 @@ void relay(std::string_view messages, const char* level) {
     }
 }
 
+// The header's title: the job's, else the name of the file that CUPS gives.
+std::string job_title(int argc, char** argv) {
+    if (argv[3][0] != '\0' || argc < 7) return argv[3];
+    const std::string_view file(argv[6]);
+    return std::string(file.substr(file.rfind('/') + 1));
+}
+
+FilterJob filter_job(int argc, char** argv, const ParsedOptions& parsed) {
+    FilterJob job;
+    job.options = layout_options(parsed);
+    job.paper = queue_paper(std::getenv("PPD"), parsed);
+    job.title = job_title(argc, argv);
+    return job;
+}
+
 int fail(const std::string& error) {
     (void)std::fprintf(stderr, "ERROR: vantrel filter: %s\n", error.c_str());
     return 1;
@@ -80,8 +97,9 @@ int main(int argc, char** argv) {
     const int input = open_input(argc, argv, error);
     if (input < 0) return fail(error);
 
+    const ParsedOptions parsed(argv[5]);
     std::vector<std::string> args = {"vantrel", "-", "-"};
-    for (std::string& option : vantrel_switches(parse_cups_options(argv[5])))
+    for (std::string& option : vantrel_switches(filter_job(argc, argv, parsed)))
         args.push_back(std::move(option));
     const ChildResult result = run_child(program, args, input);
     if (!result.error.empty()) return fail(result.error);
