@@ -13,12 +13,14 @@ build=${1:-build-test}
 # Debian package's dependencies, and lintian checks the packages;
 # cups-daemon, cups-client, cups-core-drivers (pstops) and cups-filters
 # (CUPS's own text filter, which ours must win against) serve the print
-# test through a private cupsd; clang, clang-tidy, libclang-rt-14-dev
+# test through a private cupsd, and libcups2-dev builds the filter, which
+# reads the job's options and the queue's PPD with libcups; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
 # smoke run.
 packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
+          libcups2-dev
           clang clang-tidy libclang-rt-14-dev cppcheck)
 bash tests/install_packages.sh "${packages[@]}"
 
