@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "app/console.h"
+#include "app/job_title.h"
 #include "app/messages.h"
 #include "app/prolog_path.h"
 #include "app/standard_streams.h"
 #include "job/io/stream_table.h"
 #include "job/job_writer.h"
+#include "job/structured_job.h"
 
 namespace {
 
@@ -46,6 +48,10 @@ int report(Console& console, JobStatus status, bool closed, const JobFiles& file
     }
     if (status == JobStatus::input_read_failed) {
         console.say(messages::kCannotRead, files.input_name);
+        return kFailure;
+    }
+    if (status == JobStatus::spool_failed) {
+        console.say(messages::kCannotSpool, files.input_name);
         return kFailure;
     }
     if (status == JobStatus::written && closed) {
@@ -126,7 +132,13 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
         return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
 
     console.say(messages::kWriting);
-    const JobStatus status = JobWriter::write_job(prolog, input, output, settings);
+    const JobStatus status =
+        settings.structured
+            ? write_structured_job(
+                  prolog, input, output, settings,
+                  job_title(settings, files.input_name,
+                            names_standard_stream(files.input_name, STDIN_FILENO), input))
+            : JobWriter::write_job(prolog, input, output, settings);
     const bool closed = streams.close_all();
     return report(console, status, closed, files);
 }
@@ -150,6 +162,9 @@ void say_refusal(Console& console, const OptionsResult& options) {
             break;
         case Refusal::unknown_option:
             console.say(messages::kUnknownOption, options.unknown_option);
+            break;
+        case Refusal::paper:
+            console.say(messages::kUnknownPaper, options.unknown_paper);
             break;
     }
 }

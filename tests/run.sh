@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
 # make runs the README's first command, which uses CMake's default
-# generator; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
+# generator; libpaper-dev names the structured job's papers; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
 # groff-base checks the manual page; dpkg-dev and file let CPack find the
 # Debian package's dependencies, and lintian checks the packages;
 # cups-daemon, cups-client, cups-core-drivers (pstops) and cups-filters
@@ -18,7 +18,7 @@ build=${1:-build-test}
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
 # smoke run.
-packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
+packages=(cmake ninja-build make g++ libpaper-dev libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
           libcups2-dev
           clang clang-tidy libclang-rt-14-dev cppcheck)

@@ -9,6 +9,7 @@ FileIdentity from_stat(const struct stat& st) {
     id.device = st.st_dev;
     id.inode = st.st_ino;
     id.regular = S_ISREG(st.st_mode);
+    id.modified = st.st_mtime;
     id.valid = true;
     return id;
 }

@@ -8,6 +8,7 @@ struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     bool regular = false;  // only a regular file can lose its content
+    time_t modified = 0;   // the time of the last change
     bool valid = false;
 };
 

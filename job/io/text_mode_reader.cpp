@@ -87,7 +87,15 @@ bool TextModeReader::take(int fd, bool owned, std::size_t block_size) {
         ::operator new[](kPage + block_size_ + 1, std::align_val_t{kPage})));
     block_ = buffer_.get() + kPage;
     next_ = end_ = block_;
-    held_cr_ = at_end_ = failed_ = leave_pairs_ = false;
+    held_cr_ = at_end_ = failed_ = leave_pairs_ = keep_ctrl_z_ = false;
+    start_ = S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
+    return true;
+}
+
+bool TextModeReader::rewind() {
+    if (fd_ < 0 || start_ < 0 || lseek(fd_, start_, SEEK_SET) != start_) return false;
+    next_ = end_ = block_;
+    held_cr_ = at_end_ = false;
     return true;
 }
 
@@ -129,7 +137,7 @@ bool TextModeReader::fill() {
 // The text-mode rules for the `size` bytes at `data`, of which the first
 // may be a CR held back from the block before.
 std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
-    if (const void* ctrl_z = std::memchr(data, 0x1A, size)) {
+    if (const void* ctrl_z = keep_ctrl_z_ ? nullptr : std::memchr(data, 0x1A, size)) {
         // The data ends here; a CR before the 0x1A stays a CR.
         size = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
         at_end_ = true;
@@ -154,7 +162,7 @@ std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
 std::size_t TextModeReader::read_after_line_end(unsigned char* slot) {
     const ssize_t n = read_retrying(fd_, slot, 1);
     failed_ = failed_ || n < 0;
-    if (n <= 0 || *slot == 0x1A) {
+    if (n <= 0 || (*slot == 0x1A && !keep_ctrl_z_)) {
         at_end_ = true;
         return 0;
     }

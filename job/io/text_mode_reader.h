@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -50,6 +52,12 @@ class TextModeReader {
     // stands for one LF, and a CR at the end of a span is a CR, since a
     // CR that ends a block waits for the next one. Call before reading.
     void leave_pairs_to_caller() { leave_pairs_ = true; }
+    // From now on 0x1A is a byte like any other: the data end only at the
+    // end of the file (/Z).
+    void keep_ctrl_z() { keep_ctrl_z_ = true; }
+    // Reads a regular file again from where reading began; false for
+    // anything else.
+    bool rewind();
     // True when the bytes read hold CR LF pairs still to be translated.
     bool pairs_left_to_caller() const { return leave_pairs_ && kind_ == Kind::file; }
 
@@ -84,6 +92,8 @@ class TextModeReader {
     const unsigned char* end_ = nullptr;
     bool held_cr_ = false;  // the last block ended in a CR, not yet delivered
     bool leave_pairs_ = false;
+    bool keep_ctrl_z_ = false;
+    off_t start_ = -1;  // where reading began in a regular file
     bool at_end_ = false;
     bool failed_ = false;
 };

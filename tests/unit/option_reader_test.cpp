@@ -8,8 +8,8 @@
 
 // Names a refusal in a failure message; found by lookup from Refusal.
 void PrintTo(Refusal refusal, std::ostream* os) {
-    static const char* const kNames[] = {"none",       "tab",         "font",
-                                         "point_size", "page_length", "unknown_option"};
+    static const char* const kNames[] = {
+        "none", "tab", "font", "point_size", "page_length", "unknown_option", "paper"};
     *os << kNames[static_cast<int>(refusal)];
 }
 
