@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -88,12 +89,15 @@ double clamped_size(double value) {
     return std::clamp(value, kLeastSize, kMostSize);
 }
 
-// A side shorter than a point or longer than 35 m is a mistake, not a
-// paper.
+// vantrel takes papers from 1 inch to 200 inches on a side, in whole
+// points; the printer's margins of any other size mean nothing to it.
 bool has_size(const QueuePaper& paper) {
-    constexpr double kLongest = 100000.0;
-    return paper.known && paper.width >= 1 && paper.length >= 1 && paper.width < kLongest &&
-           paper.length < kLongest;
+    constexpr double kShortest = 72;
+    constexpr double kLongest = 14400;
+    const auto fits = [](double side) {
+        return std::round(side) >= kShortest && std::round(side) <= kLongest;
+    };
+    return paper.known && fits(paper.width) && fits(paper.length);
 }
 
 enum class Turn { portrait, landscape, reverse_landscape };
@@ -156,7 +160,9 @@ std::optional<std::string> paper_switch(const QueuePaper& paper) {
             return std::string("M=") + named.name;
     }
     if (!sized) return std::nullopt;
-    return "M=" + points(paper.width) + "x" + points(paper.length);
+    // vantrel takes sizes in whole points, as PPDs mostly give them.
+    return "M=" + std::to_string(std::lround(paper.width)) + "x" +
+           std::to_string(std::lround(paper.length));
 }
 
 void add_turn(Turn turn, std::vector<std::string>& switches) {

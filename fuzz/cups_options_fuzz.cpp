@@ -49,7 +49,11 @@ bool is_paper(std::string_view text) {
             if (text == name) return true;
         return false;
     }
-    return is_number(text.substr(0, x), 1, 1e9) && is_number(text.substr(x + 1), 1, 1e9);
+    const auto side = [](std::string_view digits) {
+        return digits.find_first_not_of("0123456789") == std::string_view::npos &&
+               is_number(digits, 72, 14400);
+    };
+    return side(text.substr(0, x)) && side(text.substr(x + 1));
 }
 
 void check_switch(std::string_view s, bool header) {

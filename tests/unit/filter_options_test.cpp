@@ -38,7 +38,7 @@ TEST(CupsOptions, MapOntoVantrelSwitches) {
         {"a paper vantrel has no name for",
          {},
          {true, "Custom.300x400.5", 300, 400.5, 0, 0, 300, 400.5},
-         "/D /U /T /Z M=300x400.5"},
+         "/D /U /T /Z M=300x401"},
         {"a name alone, when vantrel knows it", {}, {false, "a4"}, "/D /U /T /Z M=A4"},
         {"a name alone that vantrel does not know", {}, {false, "Tray1"}, "/D /U /T /Z"},
 

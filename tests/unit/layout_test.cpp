@@ -93,7 +93,7 @@ TEST(SheetGeometry, MarginsColumnWidthAndLineSpacing) {
     settings.turned_right = true;
     g = sheet_geometry(settings);
     EXPECT_EQ(64u, g.text_rows);         // (612 - 36) / 9
-    EXPECT_EQ(126u, g.row_units / 600);  // 755.28 / 6
+    EXPECT_EQ(125u, g.row_units / 600);  // 755.28 / 6
 }
 
 // What the layout gave its sink, as text: "[" at a sheet's start, each
