@@ -65,14 +65,10 @@ std::optional<double> positive_number(const std::optional<std::string_view>& tex
     return number;
 }
 
-// A margin of zero points is a margin too; one wider than any paper is
-// cut to that, and vantrel then finds no room for the text.
+// A margin of zero points is a margin too.
 std::optional<double> margin(const std::optional<std::string_view>& text) {
-    constexpr double kWidest = 10000.0;
     if (text && *text == "0") return 0.0;
-    const std::optional<double> number = positive_number(text);
-    if (!number) return number;
-    return std::min(*number, kWidest);
+    return positive_number(text);
 }
 
 // Sizes go to vantrel with two decimals, which it reads as written.
@@ -141,7 +137,10 @@ Margins unmarked(const QueuePaper& paper, Turn turn) {
 Margins margins_of(const FilterJob& job, Turn turn) {
     const Margins printer = unmarked(job.paper, turn);
     const auto side = [](double edge, const std::optional<std::string_view>& asked) {
-        return std::max({kLeastWhite, edge, margin(asked).value_or(0.0)});
+        // vantrel's widest margin; wider ones leave no room on any paper,
+        // and vantrel refuses them for what they leave.
+        constexpr double kWidest = 9999;
+        return std::min(std::max({kLeastWhite, edge, margin(asked).value_or(0.0)}), kWidest);
     };
     const LayoutOptions& o = job.options;
     return {side(printer.left, o.page_left), side(printer.right, o.page_right),
@@ -170,12 +169,18 @@ void add_turn(Turn turn, std::vector<std::string>& switches) {
     if (turn == Turn::reverse_landscape) switches.emplace_back("/R");
 }
 
+// vantrel takes margins in whole points: a fraction of one more keeps
+// the white at least what was asked.
+std::string whole_points(double value) {
+    return std::to_string(static_cast<long>(std::ceil(value - 1e-6)));
+}
+
 void add_margins(const Margins& m, std::vector<std::string>& switches) {
     if (m.left == kLeastWhite && m.right == kLeastWhite && m.top == kLeastWhite &&
         m.bottom == kLeastWhite)
         return;
-    switches.push_back("E=" + points(m.left) + "," + points(m.right) + "," + points(m.top) + "," +
-                       points(m.bottom));
+    switches.push_back("E=" + whole_points(m.left) + "," + whole_points(m.right) + "," +
+                       whole_points(m.top) + "," + whole_points(m.bottom));
 }
 
 // Characters per inch set the width of a column; lines per inch the

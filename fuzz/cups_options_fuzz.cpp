@@ -36,7 +36,10 @@ bool is_margins(std::string_view text) {
     for (int side = 0; side < 4; ++side) {
         const std::size_t comma = text.find(',');
         if ((comma == std::string_view::npos) != (side == 3)) return false;
-        if (!is_number(text.substr(0, comma), kLeastWhite, 1e5)) return false;
+        const std::string_view digits = text.substr(0, comma);
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos ||
+            !is_number(digits, kLeastWhite, 9999))
+            return false;
         text = side == 3 ? std::string_view() : text.substr(comma + 1);
     }
     return true;

@@ -73,6 +73,12 @@ def unpack_packages(cpack, build_dir, work):
 # ---------------------------------------------------------------- the filter by hand
 
 
+def undated(job):
+    """A job without its creation date, which is the minute it was written
+    for a text on standard input."""
+    return re.sub(rb"%%CreationDate: [^\r\n]*", b"%%CreationDate:", job)
+
+
 def group_filter(g, root, work):
     filt = os.path.join(root, FILTER)
     program = os.path.join(root, PROGRAM)
@@ -81,36 +87,48 @@ def group_filter(g, root, work):
 
     def direct(*switches):
         with open(text, "rb") as f:
-            return run([program, "-", "-", *switches], stdin=f).stdout
+            return undated(run([program, "-", "-", *switches], stdin=f).stdout)
 
-    # The job is vantrel's for the switches that the options ask for,
-    # whether the text comes as a named file or on standard input.
+    # The job is vantrel's for the switches that the options and the queue's
+    # paper ask for, whether the text comes as a named file or on standard
+    # input; without a PPD the media option names the paper.
+    structured = ["/D", "/U", "/T", "/Z"]
     cases = [
-        ("", ["/U", "/T"]),
-        ("landscape", ["/U", "/T", "/L"]),
-        ("orientation-requested=5 cpi=15", ["/U", "/T", "/L", "/C"]),
-        ("nolandscape cpi=12", ["/U", "/T"]),
+        ("", PPD, structured + ["M=Letter", "E=18,18,42,30"]),
+        ("media=A4", PPD, structured + ["M=A4", "E=24,20,24,22"]),
+        ("landscape cpi=12 lpi=8", PPD,
+         structured + ["M=Letter", "/L", "E=30,42,18,18", "W=6", "S=9", "P=9"]),
+        ("orientation-requested=5 prettyprint", None, structured + ["/R", "/H", "H=title"]),
+        ("nolandscape media=a4 page-left=72", None, structured + ["M=A4", "E=72,18,18,18"]),
     ]
-    for options, switches in cases:
+    for options, ppd, switches in cases:
         want = direct(*switches)
+        env = dict(os.environ)
+        env.pop("PPD", None)
+        if ppd:
+            env["PPD"] = ppd
         for named in (True, False):
-            with g.case(f"options {options!r}, text {'named' if named else 'on stdin'}"):
+            with g.case(f"options {options!r}, {'a PPD' if ppd else 'no PPD'}, "
+                        f"text {'named' if named else 'on stdin'}"):
                 with open(text, "rb") as f:
                     args = [filt, "7", "user", "title", "1", options] + ([text] if named else [])
-                    got = run(args, stdin=subprocess.DEVNULL if named else f)
+                    got = run(args, stdin=subprocess.DEVNULL if named else f, env=env)
                 g.expect(got.returncode == 0, f"exit {got.returncode}: {got.stderr!r}")
-                g.expect(got.stdout == want, "the job differs from vantrel's own")
+                g.expect(undated(got.stdout) == want, "the job differs from vantrel's own")
                 for line in got.stderr.decode().splitlines():
                     g.expect(line.startswith("INFO: "), f"message without its level: {line!r}")
+                    g.expect(not line.startswith("PAGE:"), "a PAGE: line")
 
     # A title or a name that looks like a switch or a shell command stays
     # what it is: the filter hands nothing to a shell and no name to vantrel.
     with g.case("title and options are data"):
         odd = os.path.join(work, "L=10 $(touch pwned)")
         shutil.copy(text, odd)
-        got = run([filt, "7", "user", "/L;touch pwned", "1", "x=`touch pwned`", odd], cwd=work)
+        got = run([filt, "7", "user", "/L;touch pwned", "1", "x=`touch pwned` prettyprint", odd],
+                  cwd=work)
         g.expect(got.returncode == 0, f"exit {got.returncode}: {got.stderr!r}")
-        g.expect(got.stdout == direct("/U", "/T"), "the job differs from vantrel's own")
+        g.expect(undated(got.stdout) == direct(*structured, "/H", "H=/L;touch pwned"),
+                 "the job differs from vantrel's own")
         g.expect(not os.path.exists(os.path.join(work, "pwned")), "a shell ran")
 
     with g.case("a file that cannot be opened"):
@@ -533,7 +551,12 @@ class Table:
         self.server.wait_for(job)
         self.count += 1
         path = self.server.take_printed(self.queue, f"{self.queue}-{self.count}.ps")
-        return read_printed(job, path, paper or self.paper)
+        got = read_printed(job, path, paper or self.paper)
+        # The sheets that an interpreter prints are the pages the job says.
+        said = re.findall(rb"^%%Pages: (\d+)", got.data, re.M)
+        if [int(n) for n in said[-1:]] != [len(got.sheets)]:
+            raise Failure(f"{len(got.sheets)} sheets printed, %%Pages says {said}")
+        return got
 
 
 def text_left(sheet):
