@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "job/io/spool_file.h"
+#include "job/layout/fixed_pitch_rows.h"
 #include "job/layout/font_widths.h"
+#include "job/layout/plain_rows.h"
 #include "job/layout/row_layout.h"
 #include "job/layout/sheet_geometry.h"
 #include "job/layout/text_characters.h"
@@ -90,9 +92,11 @@ std::string comment_text(std::string_view text) {
 
 // The sheets of the first pass over a text with a header: only counted.
 struct SheetCounter {
+    static constexpr bool kWrites = false;
     std::uint64_t sheets = 0;
     void begin_sheet() { ++sheets; }
     void row(std::span<const unsigned char>, bool) {}
+    void write_row(const unsigned char*, std::size_t) {}
     void end_sheet() {}
 };
 
@@ -100,6 +104,8 @@ struct SheetCounter {
 // opened by BP, or by HP with the header's strings.
 class PageWriter {
    public:
+    static constexpr bool kWrites = true;
+
     PageWriter(TextModeWriter& output, const JobSettings& settings, const JobTitle& title,
                std::uint64_t sheets)
         : output_(output), header_(settings.header), sheets_(sheets) {
@@ -133,6 +139,12 @@ class PageWriter {
         output_.write_byte('\n');
     }
 
+    // A row's string and command as the bulk layout makes them, CR LF
+    // included.
+    void write_row(const unsigned char* bytes, std::size_t size) {
+        output_.write_plain(bytes, size);
+    }
+
     void end_sheet() { output_.write_text("EP\n"); }
 
     std::uint64_t pages() const { return pages_; }
@@ -148,11 +160,32 @@ class PageWriter {
 
 // One pass of the layout over a text, from `next_span` until it gives
 // nothing; `keep` sees every span as it passes.
+template <class Layout, class NextSpan, class Keep>
+void lay_out_in_bulk(Layout& layout, NextSpan next_span, bool pairs, Keep keep) {
+    for (auto text = next_span(); !text.empty(); text = next_span()) {
+        keep(text);
+        layout.convert(text, pairs);
+    }
+    layout.finish();
+}
+
 template <class Sink, class NextSpan, class Keep>
-void lay_out(const JobSettings& settings, const SheetGeometry& geometry, Sink& sink,
-             NextSpan next_span, bool pairs, Keep keep) {
-    const TextRules rules = text_rules(settings);
+void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutPath path,
+             Sink& sink, NextSpan next_span, bool pairs, Keep keep) {
     const FontWidths& widths = kFontWidths[static_cast<std::size_t>(settings.font_number - 1)];
+    if (!settings.utf8 && path == LayoutPath::bulk) {
+        const PlainRules plain{settings.tab_fill.size(),
+                               static_cast<std::uint32_t>(settings.tab_stop_width)};
+        if (settings.font_number == 1) {
+            FixedPitchRows<Sink> layout(geometry, widths[' '], plain, sink);
+            lay_out_in_bulk(layout, next_span, pairs, keep);
+        } else {
+            MeasuredRows<Sink> layout(geometry, widths, plain, sink);
+            lay_out_in_bulk(layout, next_span, pairs, keep);
+        }
+        return;
+    }
+    const TextRules rules = text_rules(settings);
     RowLayout<Sink> layout(geometry, widths, sink);
     TextState state;
     for (auto text = next_span(); !text.empty(); text = next_span()) {
@@ -244,16 +277,17 @@ std::span<const unsigned char> next_of(TextModeReader& input) {
 // The first pass of a text with a header: the sheets counted, and a
 // stream kept in `spool` for the second.
 JobStatus count_sheets(TextModeReader& input, const JobSettings& settings,
-                       const SheetGeometry& geometry, bool pairs, SpoolFile* spool,
+                       const SheetGeometry& geometry, LayoutPath path, bool pairs, SpoolFile* spool,
                        std::uint64_t& sheets) {
     SheetCounter counter;
     const auto next = [&input] { return next_of(input); };
     if (spool != nullptr) {
-        lay_out(settings, geometry, counter, next, pairs,
+        lay_out(settings, geometry, path, counter, next, pairs,
                 [spool](std::span<const unsigned char> text) { spool->write(text); });
         if (!spool->rewind()) return JobStatus::spool_failed;
     } else {
-        lay_out(settings, geometry, counter, next, pairs, [](std::span<const unsigned char>) {});
+        lay_out(settings, geometry, path, counter, next, pairs,
+                [](std::span<const unsigned char>) {});
     }
     if (input.failed()) return JobStatus::input_read_failed;
     if (spool == nullptr && !input.rewind()) return JobStatus::input_read_failed;
@@ -265,18 +299,17 @@ JobStatus count_sheets(TextModeReader& input, const JobSettings& settings,
 
 JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
-                               const JobTitle& title) {
+                               const JobTitle& title, LayoutPath path) {
     const SheetGeometry geometry = sheet_geometry(settings);
     input.leave_pairs_to_caller();
-    if (settings.ctrl_z_is_text) input.keep_ctrl_z();
     const bool pairs = input.pairs_left_to_caller();
     std::uint64_t sheets = 0;
     SpoolFile spool;
     const bool spooled = settings.header && !input.identity().regular;
     if (spooled && !spool.create()) return JobStatus::spool_failed;
     if (settings.header) {
-        const JobStatus counted =
-            count_sheets(input, settings, geometry, pairs, spooled ? &spool : nullptr, sheets);
+        const JobStatus counted = count_sheets(input, settings, geometry, path, pairs,
+                                               spooled ? &spool : nullptr, sheets);
         if (counted != JobStatus::written) return counted;
     }
 
@@ -295,13 +328,13 @@ JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
         const auto next = [&spool, &output] {
             return output.failed() ? std::span<const unsigned char>{} : spool.read_span();
         };
-        lay_out(settings, geometry, pages, next, pairs, none);
+        lay_out(settings, geometry, path, pages, next, pairs, none);
         if (spool.failed()) return JobStatus::spool_failed;
     } else {
         const auto next = [&input, &output] {
             return output.failed() ? std::span<const unsigned char>{} : next_of(input);
         };
-        lay_out(settings, geometry, pages, next, pairs, none);
+        lay_out(settings, geometry, path, pages, next, pairs, none);
         if (input.failed()) return JobStatus::input_read_failed;
     }
     if (output.failed()) return JobStatus::output_write_failed;

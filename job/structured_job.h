@@ -20,6 +20,12 @@ struct JobTitle {
 // are. With a header on every sheet (/H) the text is laid out twice, the
 // first time only to count the sheets: a regular file is read again, any
 // other input is kept in an unlinked temporary file meanwhile.
+//
+// `path` picks how text that is not UTF-8 is laid out: in bulk, as the
+// program does, or a character at a time by the rules as they are
+// written; both give the same job.
+enum class LayoutPath { bulk, by_character };
+
 JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
-                               const JobTitle& title);
+                               const JobTitle& title, LayoutPath path = LayoutPath::bulk);

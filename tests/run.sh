@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need (Debian packages), builds from scratch and
-# runs every test, then the sanitizer, clang, static-analysis and fuzz
-# runs of tests/hardening.sh (skipped with VANTREL_HARDENING=0).
+# Installs what the tests need (Debian packages), checks the format of the
+# C++ sources, builds from scratch and runs every test, then the sanitizer,
+# clang, static-analysis and fuzz runs of tests/hardening.sh (skipped with
+# VANTREL_HARDENING=0).
 # Usage: bash tests/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,12 +18,18 @@ build=${1:-build-test}
 # reads the job's options and the queue's PPD with libcups; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
-# smoke run.
+# smoke run; clang-format checks the format of the sources.
 packages=(cmake ninja-build make g++ libpaper-dev libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
           libcups2-dev
-          clang clang-tidy libclang-rt-14-dev cppcheck)
+          clang clang-tidy libclang-rt-14-dev cppcheck clang-format)
 bash tests/install_packages.sh "${packages[@]}"
+
+# Every C++ source as the committed .clang-format has it, checked before
+# the build so that a format error fails fast; `clang-format -i FILE`
+# fixes one.
+find app bench cups fuzz job options tests -name '*.cpp' -o -name '*.h' -o -name '*.inc' |
+  sort | xargs clang-format --dry-run --Werror
 
 rm -rf "$build"
 # Testing is off in a plain build; here it is required, and a missing

@@ -10,6 +10,7 @@ FileIdentity from_stat(const struct stat& st) {
     id.inode = st.st_ino;
     id.regular = S_ISREG(st.st_mode);
     id.modified = st.st_mtime;
+    id.character_device = S_ISCHR(st.st_mode);
     id.valid = true;
     return id;
 }

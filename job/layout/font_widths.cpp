@@ -4,6 +4,7 @@
 // Times-Roman) and the encoding of prolog/POSTSCRI.DLD. Do not edit.
 #include "job/layout/font_widths.h"
 
+// clang-format off
 const std::array<FontWidths, 3> kFontWidths = {{
     // Courier (NimbusMonoPS-Regular)
     {{
@@ -63,3 +64,4 @@ const std::array<FontWidths, 3> kFontWidths = {{
          500,  500,  500,  500,  500,  500,  500,  564,  500,  500,  500,  500,  500,  500,  500,  500,  // 0xF0
     }},
 }};
+// clang-format on

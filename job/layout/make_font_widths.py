@@ -74,6 +74,7 @@ def main():
         "// Times-Roman) and the encoding of prolog/POSTSCRI.DLD. Do not edit.",
         '#include "job/layout/font_widths.h"',
         "",
+        "// clang-format off",
         "const std::array<FontWidths, 3> kFontWidths = {{",
     ]
     for font, afm in FONTS:
@@ -87,6 +88,7 @@ def main():
             out.append(f"        {values},  // 0x{start:02X}")
         out.append("    }},")
     out.append("}};")
+    out.append("// clang-format on")
     print("\n".join(out))
 
 

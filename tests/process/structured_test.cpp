@@ -227,6 +227,18 @@ TEST_F(Structured, RowsAndSheetBreaks) {
     }
 }
 
+// /Z works in the classic job too: its 0x1A is a "*" and the text goes on.
+TEST_F(Structured, ClassicJobWithControlZ) {
+    write_input(
+        "a\x1a"
+        "b\r\n");
+    ASSERT_EQ(0, run({"in.txt", "out.ps", "/z"}).status);
+    EXPECT_BYTES_EQ(
+        "%!PS\r\n/p 1 def\r\n/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n"
+        "(a*b)show\r\nCRLF\r\n()show\r\nFF \r\n\x04",
+        read_file(work("out.ps")));
+}
+
 TEST_F(Structured, AnEmptyTextHasNoPages) {
     expect_job({"/D"}, "", job({}, {}, 0));
 }
