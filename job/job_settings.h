@@ -40,8 +40,9 @@ struct JobSettings {
     std::string title;
     PaperSize paper;  // set only for a structured job
     // The layout options of the CUPS filter's jobs, all structured.
-    bool turned_right = false;  // /R: landscape, the sheet turned the other way
-    float column_width = 0.0f;  // W=: a Courier column in points; 0: columns fit
-    float line_spacing = 0.0f;  // S=: baseline to baseline; 0: the point size
-    SheetMargins margins;       // E=
+    bool turned_right = false;   // /R: landscape, the sheet turned the other way
+    bool spooler_turns = false;  // /O: landscape laid out, the turn left to the spooler
+    float column_width = 0.0f;   // W=: a Courier column in points; 0: columns fit
+    float line_spacing = 0.0f;   // S=: baseline to baseline; 0: the point size
+    SheetMargins margins;        // E=
 };

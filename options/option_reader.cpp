@@ -33,6 +33,7 @@ constexpr char kSwitchLetters[] = {
     'H',  // a header on every sheet; implies /D
     'Z',  // 0x1A is a control byte, not the end of the text
     'R',  // landscape turned the other way; implies /L and /D
+    'O',  // the spooler turns landscape sheets; implies /D
 };
 
 // The value options: the letter in either case, "=" and the value.
@@ -193,13 +194,14 @@ const char* read_layout(ArgumentList args, JobSettings& settings) {
         if (!read_margins(find_value_option('E', args), settings.margins)) return margins;
     }
     settings.turned_right = has_switch('R', args);
+    settings.spooler_turns = has_switch('O', args);
     if (settings.turned_right) settings.landscape = true;
     return nullptr;
 }
 
 bool wants_layout(ArgumentList args) {
     return has_value_option('W', args) || has_value_option('S', args) ||
-           has_value_option('E', args) || has_switch('R', args);
+           has_value_option('E', args) || has_switch('R', args) || has_switch('O', args);
 }
 
 // The structured job's switches and its paper: M= by name or size, else
