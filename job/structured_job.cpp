@@ -262,6 +262,7 @@ void write_setup(TextModeWriter& output, const JobSettings& settings,
                           " def /botm " + std::to_string(m.bottom) + " def\n");
     output.write_text(size + " DInit\n");
     if (settings.landscape) output.write_text(settings.turned_right ? "RLAND\n" : "LAND\n");
+    if (settings.landscape && settings.spooler_turns) output.write_text("SPUN\n");
     output.write_text(settings.compressed ? "Cmp+\n" : "Norm\n");
     output.write_text(kFontLines[static_cast<std::size_t>(settings.font_number - 1)]);
     if (settings.point_size != 0.0f) output.write_formatted(kPointSize, settings.point_size);
