@@ -164,9 +164,13 @@ std::optional<std::string> paper_switch(const QueuePaper& paper) {
            std::to_string(std::lround(paper.length));
 }
 
+// pstops turns the pages itself for the same options, the other way for
+// orientation-requested=5: vantrel lays out the turned page and leaves the
+// turn to it (/O).
 void add_turn(Turn turn, std::vector<std::string>& switches) {
-    if (turn == Turn::landscape) switches.emplace_back("/L");
-    if (turn == Turn::reverse_landscape) switches.emplace_back("/R");
+    if (turn == Turn::portrait) return;
+    switches.emplace_back(turn == Turn::landscape ? "/L" : "/R");
+    switches.emplace_back("/O");
 }
 
 // vantrel takes margins in whole points: a fraction of one more keeps

@@ -60,7 +60,7 @@ bool is_paper(std::string_view text) {
 }
 
 void check_switch(std::string_view s, bool header) {
-    if (s == "/L" || s == "/R") return;
+    if (s == "/L" || s == "/R" || s == "/O") return;
     if (s == "/H" || s.starts_with("H=")) return check(header, "a header not asked for", s);
     check(s.size() > 2 && s[1] == '=', "not a value option", s);
     const std::string_view value = s.substr(2);

@@ -32,7 +32,7 @@ import time
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sheets"))
-from prolog_test import Failure, Group, bounding_boxes, print_job, text_spans  # noqa: E402
+from harness import Failure, Group, bounding_boxes, print_job, text_spans  # noqa: E402
 
 SKIP = 77
 FILTER = "usr/lib/cups/filter/vantreltops"
@@ -97,8 +97,8 @@ def group_filter(g, root, work):
         ("", PPD, structured + ["M=Letter", "E=18,18,42,30"]),
         ("media=A4", PPD, structured + ["M=A4", "E=24,20,24,22"]),
         ("landscape cpi=12 lpi=8", PPD,
-         structured + ["M=Letter", "/L", "E=30,42,18,18", "W=6", "S=9", "P=9"]),
-        ("orientation-requested=5 prettyprint", None, structured + ["/R", "/H", "H=title"]),
+         structured + ["M=Letter", "/L", "/O", "E=30,42,18,18", "W=6", "S=9", "P=9"]),
+        ("orientation-requested=5 prettyprint", None, structured + ["/R", "/O", "/H", "H=title"]),
         ("nolandscape media=a4 page-left=72", None, structured + ["M=A4", "E=72,18,18,18"]),
     ]
     for options, ppd, switches in cases:
