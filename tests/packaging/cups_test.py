@@ -6,15 +6,19 @@
 The packages are made with cpack from BUILD and unpacked into a scratch
 root (or ROOT is used as it is), never into the live system. Groups:
 
-  filter  the installed filter run by hand as CUPS runs it: its job, its
-          messages and its exit status;
-  server  a private cupsd on a loopback port with a PostScript queue that
-          prints into a file: a job piped from vantrel to lp, and a text
-          file that CUPS converts through the filter, both read back with
-          Ghostscript.
+  filter  the installed filter run by hand as CUPS runs it: its job for the
+          options and the queue's PPD, its messages and its exit status;
+  server  a private cupsd on a loopback port whose PostScript queues (the
+          PPD of fixtures/a4-letter.ppd, Letter and A4) print into files: a
+          job piped from vantrel to lp, then a table of job options printed
+          through the filter and pstops, each read back with Ghostscript
+          sheet by sheet (text, paper, margins, header, duplex request), with
+          page_log, job-impressions-completed and a page quota checked;
+  stock   the same table on a server without the package, where CUPS's own
+          texttopdf prints text: what users get without vantrel.
 
-The server group ends with status 77 (skipped) only when cupsd is there
-but cannot start without root; as root, or with CUPS missing, it fails.
+The server groups end with status 77 (skipped) only when cupsd is there
+but cannot start without root; as root, or with CUPS missing, they fail.
 """
 
 import argparse

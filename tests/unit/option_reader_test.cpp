@@ -241,6 +241,7 @@ struct LayoutCase {
     SheetMargins margins = {};
     bool landscape = false;
     bool turned_right = false;
+    bool spooler_turns = false;
 };
 
 TEST(ReadOptions, LayoutOptions) {
@@ -269,6 +270,8 @@ TEST(ReadOptions, LayoutOptions) {
         {{"M=Letter", "/L", "E=270,271,18,18"}, nullptr, 0.0f, 0.0f, {270, 271, 18, 18}, true},
         {{"/R"}, nullptr, 0.0f, 0.0f, {}, true, true},
         {{"/r", "/L"}, nullptr, 0.0f, 0.0f, {}, true, true},
+        {{"/L", "/O"}, nullptr, 0.0f, 0.0f, {}, true, false, true},
+        {{"/o"}, nullptr, 0.0f, 0.0f, {}, false, false, true},
     };
     for (const LayoutCase& c : cases) {
         const CommandLine line = CommandLine::with_options(c.options);
@@ -290,6 +293,7 @@ TEST(ReadOptions, LayoutOptions) {
         EXPECT_EQ(c.margins.bottom, s.margins.bottom);
         EXPECT_EQ(c.landscape, s.landscape);
         EXPECT_EQ(c.turned_right, s.turned_right);
+        EXPECT_EQ(c.spooler_turns, s.spooler_turns);
     }
 }
 
