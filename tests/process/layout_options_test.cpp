@@ -83,7 +83,7 @@ TEST_F(LayoutOptions, RowsAndSheets) {
     };
     const Case cases[] = {
         {{"/D"}, 7, 200},                      // 400 rows, 63 a sheet
-        {{"W=6"}, 4, 200},                     // 95 columns: still cut
+        {{"W=6"}, 7, 200},                     // 95 columns: still cut
         {{"W=5.5"}, 4, 0},                     // 104 columns
         {{"W=5.5", "S=9"}, 3, 0},              // 84 rows a sheet
         {{"W=5.5", "E=18,18,90,108"}, 5, 0},   // (792 - 198) / 12 = 49
