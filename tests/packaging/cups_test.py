@@ -704,8 +704,9 @@ def run_table(g, server, queue, paper, text, label):
             # The header's two rows, with all that is on them.
             top = " ".join(line.text for line in s.lines if line.base < s.lines[0].base + 20)
             if got.decoded:
-                g.expect("tabletxt" in legible(top) and "Page" in top,
-                         f"sheet {k}: no title and page in {top!r}")
+                # Only letters read back: the title without its point, and
+                # no page number.
+                g.expect("tabletxt" in legible(top), f"sheet {k}: no title in {top!r}")
             else:
                 g.expect("table.txt" in top, f"sheet {k}: no title in {top!r}")
                 g.expect(f"Page {k} of {total}" in top, f"sheet {k}: no 'Page {k} of {total}'")
@@ -825,11 +826,33 @@ def group_server(g, root, work):
     return print_table(g, root, work, "vantrel", "table")
 
 
+class Survey(Group):
+    """A group whose cases describe rather than decide: a case that does not
+    hold is listed as differing, with what was found, and fails nothing."""
+
+    @contextlib.contextmanager
+    def case(self, name):
+        with super().case(name):
+            yield
+        if self.problems:
+            self.failed -= 1
+            self.differs.append(name)
+
+    def __init__(self, name):
+        super().__init__(name)
+        self.differs = []
+
+
 def group_stock(g, root, work):
     """The same table without the package: what CUPS does with its own
-    texttopdf. Its failures tell what users lose without vantrel; they are
-    reported like any other."""
-    return print_table(g, None, work, "texttopdf", "stock")
+    texttopdf. The rows that do not hold there are what users get without
+    vantrel; the group fails only when the server cannot print."""
+    status = print_table(g, None, work, "texttopdf", "stock")
+    if status != SKIP:
+        print(f"texttopdf differs from the table in {len(g.differs)} rows:")
+        for name in g.differs:
+            print(f"  {name}")
+    return status
 
 
 GROUPS = {"filter": group_filter, "server": group_server, "stock": group_stock}
@@ -845,7 +868,7 @@ def main():
     # A test runner that gives up sends SIGTERM: the server still goes.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrel-cups-") as work:
-        g = Group(opts.group)
+        g = Survey(opts.group) if opts.group == "stock" else Group(opts.group)
         if opts.root:
             root = os.path.abspath(opts.root)
         else:
