@@ -75,7 +75,8 @@ TEST_F(LayoutOptions, SetupLines) {
 // sheet; margins of 90 and 108 points leave 49 rows.
 TEST_F(LayoutOptions, RowsAndSheets) {
     std::string text;
-    for (int n = 0; n < 200; ++n) text += std::string(100, 'a' + static_cast<char>(n % 26)) + "\n";
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    for (std::size_t n = 0; n < 200; ++n) text += std::string(100, letters[n % 26]) + "\n";
     struct Case {
         std::vector<std::string> options;
         std::size_t sheets;
