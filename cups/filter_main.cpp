@@ -45,8 +45,13 @@ bool read_switches(const std::string& reader, int argc, char** argv, std::vector
         error = result.error;
         return false;
     }
-    if (result.status != 0 || (!result.messages.empty() && result.messages.back() != '\0')) {
+    if (result.status != 0) {
         error = "the option reader ended with status " + std::to_string(result.status);
+        return false;
+    }
+    // Each switch ends in a NUL; anything else was cut off.
+    if (!result.messages.empty() && result.messages.back() != '\0') {
+        error = "the option reader's switches are cut off";
         return false;
     }
     for (std::size_t start = 0; start < result.messages.size();) {
