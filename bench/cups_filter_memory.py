@@ -56,9 +56,10 @@ def main():
                              stderr=subprocess.DEVNULL, env=env)
         while p.poll() is None:
             for pid in [p.pid] + children(p.pid):
+                key = "vantreltops" if pid == p.pid else name_of(pid)
                 kb = peak_kb(pid)
-                if kb is not None and (pid == p.pid or name_of(pid) != "?"):
-                    key = "vantreltops" if pid == p.pid else name_of(pid)
+                # A child that ended between the two reads has no name.
+                if kb is not None and key != "?":
                     peaks[key] = max(peaks.get(key, 0), kb)
             time.sleep(0.002)
     seconds = time.monotonic() - start
