@@ -49,6 +49,27 @@ bool write_all(std::string_view bytes) {
 
 }  // namespace
 
+// libcups keeps a few names that it copies when it maps media onto a PPD's
+// sizes, and frees them with nothing: a sanitized build would stop every
+// job at the leak, which is not this program's.
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VANTREL_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:_ppdCacheCreateWithPPD\n";
+}
+// Without the list of what it let pass: every line on standard error goes
+// to CUPS as a message.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (argc < 6 || argc > 7) {
         (void)std::fprintf(stderr, "ERROR: vantrel filter: %s needs the filter's arguments\n",
