@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "job/body/line_ends.h"
+#include "job/fixed_format.h"
 #include "job/io/spool_file.h"
 #include "job/layout/fixed_pitch_rows.h"
 #include "job/layout/font_widths.h"
@@ -18,10 +20,10 @@
 
 namespace {
 
-constexpr std::string_view kPointSize = "/CurPoint %5.2f def\nNewFont\n";
+// The point size as the classic job writes it: "%5.2f".
+constexpr FixedFormat kPointSize{5, 2};
 // The line spacing and the column width that the job sets itself.
-constexpr std::string_view kLead = "%.2f Lead\n";
-constexpr std::string_view kPitch = "%.2f Pitch\n";
+constexpr FixedFormat kLayoutSize{0, 2};
 constexpr std::array<std::string_view, 3> kFontLines = {"1FONT\n", "2FONT\n", "3FONT\n"};
 
 // How a code goes into a string: printable ASCII as itself, a backslash
@@ -72,19 +74,26 @@ std::string string_of(std::span<const unsigned char> codes) {
     return text + ")";
 }
 
+// A header's text is cut to what a line could show.
+constexpr std::size_t kHeaderChars = 200;
+
 std::string string_of_text(std::string_view text) {
     const TextRules rules{" ", 0, true};
     TextState state;
     CodeCollector collector;
     convert_text(rules, state, collector,
-                 {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, false);
-    finish_text(state, collector);
+                 {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    finish_text(rules, state, collector);
+    if (collector.codes.size() > kHeaderChars) collector.codes.resize(kHeaderChars);
     return string_of(collector.codes);
 }
 
-// A DSC comment takes printable ASCII only.
+// A DSC comment takes printable ASCII only, in lines of 255 characters at
+// most; the longest comment's label is "%%BeginFeature: *PageSize ".
+constexpr std::size_t kCommentText = 200;
+
 std::string comment_text(std::string_view text) {
-    std::string plain(text);
+    std::string plain(text.substr(0, kCommentText));
     for (char& c : plain)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
     return plain;
@@ -161,27 +170,27 @@ class PageWriter {
 // One pass of the layout over a text, from `next_span` until it gives
 // nothing; `keep` sees every span as it passes.
 template <class Layout, class NextSpan, class Keep>
-void lay_out_in_bulk(Layout& layout, NextSpan next_span, bool pairs, Keep keep) {
+void lay_out_in_bulk(Layout& layout, NextSpan next_span, Keep keep) {
     for (auto text = next_span(); !text.empty(); text = next_span()) {
         keep(text);
-        layout.convert(text, pairs);
+        layout.convert(text);
     }
     layout.finish();
 }
 
 template <class Sink, class NextSpan, class Keep>
 void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutPath path,
-             Sink& sink, NextSpan next_span, bool pairs, Keep keep) {
+             Sink& sink, NextSpan next_span, Keep keep) {
     const FontWidths& widths = kFontWidths[static_cast<std::size_t>(settings.font_number - 1)];
-    if (!settings.utf8 && path == LayoutPath::bulk) {
+    if (path == LayoutPath::bulk) {
         const PlainRules plain{settings.tab_fill.size(),
-                               static_cast<std::uint32_t>(settings.tab_stop_width)};
-        if (settings.font_number == 1) {
+                               static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8};
+        if (settings.font_number == 1 && !settings.utf8) {
             FixedPitchRows<Sink> layout(geometry, widths[' '], plain, sink);
-            lay_out_in_bulk(layout, next_span, pairs, keep);
+            lay_out_in_bulk(layout, next_span, keep);
         } else {
             MeasuredRows<Sink> layout(geometry, widths, plain, sink);
-            lay_out_in_bulk(layout, next_span, pairs, keep);
+            lay_out_in_bulk(layout, next_span, keep);
         }
         return;
     }
@@ -190,19 +199,21 @@ void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutP
     TextState state;
     for (auto text = next_span(); !text.empty(); text = next_span()) {
         keep(text);
-        convert_text(rules, state, layout, text, pairs);
+        convert_text(rules, state, layout, text);
     }
-    finish_text(state, layout);
+    finish_text(rules, state, layout);
     layout.finish();
 }
 
-// The prolog as the reader gives it, less a first line that begins with
-// "%!": the job's own first line takes its place. It ends with a line end.
+// The prolog, less a first line that begins with "%!": the job's own
+// first line takes its place. Its line ends, CR LF or LF, leave as CR LF,
+// and it ends with one.
 void copy_prolog(TextModeReader& prolog, TextModeWriter& output) {
     std::string start;  // the first bytes, until they tell
     bool skipping = false;
     bool started = false;
     unsigned char last = '\n';
+    TextCopy copy;
     for (auto text = prolog.read_span(); !text.empty() && !output.failed();
          text = prolog.read_span()) {
         std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
@@ -220,13 +231,16 @@ void copy_prolog(TextModeReader& prolog, TextModeWriter& output) {
             bytes.remove_prefix(lf + 1);
         }
         if (bytes.empty()) continue;
-        output.write_text(bytes);
+        copy_text(copy, output,
+                  {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
         last = static_cast<unsigned char>(bytes.back());
     }
     if (!started && !start.empty()) {
-        output.write_text(start);
+        copy_text(copy, output,
+                  {reinterpret_cast<const unsigned char*>(start.data()), start.size()});
         last = static_cast<unsigned char>(start.back());
     }
+    finish_copy(copy, output);
     if (last != '\n') output.write_byte('\n');
 }
 
@@ -265,9 +279,13 @@ void write_setup(TextModeWriter& output, const JobSettings& settings,
     if (settings.landscape && settings.spooler_turns) output.write_text("SPUN\n");
     output.write_text(settings.compressed ? "Cmp+\n" : "Norm\n");
     output.write_text(kFontLines[static_cast<std::size_t>(settings.font_number - 1)]);
-    if (settings.point_size != 0.0f) output.write_formatted(kPointSize, settings.point_size);
-    if (settings.line_spacing != 0.0f) output.write_formatted(kLead, settings.line_spacing);
-    if (settings.column_width != 0.0f) output.write_formatted(kPitch, settings.column_width);
+    if (settings.point_size != 0.0f)
+        output.write_text("/CurPoint " + format_fixed(settings.point_size, kPointSize) +
+                          " def\nNewFont\n");
+    if (settings.line_spacing != 0.0f)
+        output.write_text(format_fixed(settings.line_spacing, kLayoutSize) + " Lead\n");
+    if (settings.column_width != 0.0f)
+        output.write_text(format_fixed(settings.column_width, kLayoutSize) + " Pitch\n");
     output.write_text("%%EndSetup\n");
 }
 
@@ -278,17 +296,16 @@ std::span<const unsigned char> next_of(TextModeReader& input) {
 // The first pass of a text with a header: the sheets counted, and a
 // stream kept in `spool` for the second.
 JobStatus count_sheets(TextModeReader& input, const JobSettings& settings,
-                       const SheetGeometry& geometry, LayoutPath path, bool pairs, SpoolFile* spool,
+                       const SheetGeometry& geometry, LayoutPath path, SpoolFile* spool,
                        std::uint64_t& sheets) {
     SheetCounter counter;
     const auto next = [&input] { return next_of(input); };
     if (spool != nullptr) {
-        lay_out(settings, geometry, path, counter, next, pairs,
+        lay_out(settings, geometry, path, counter, next,
                 [spool](std::span<const unsigned char> text) { spool->write(text); });
         if (!spool->rewind()) return JobStatus::spool_failed;
     } else {
-        lay_out(settings, geometry, path, counter, next, pairs,
-                [](std::span<const unsigned char>) {});
+        lay_out(settings, geometry, path, counter, next, [](std::span<const unsigned char>) {});
     }
     if (input.failed()) return JobStatus::input_read_failed;
     if (spool == nullptr && !input.rewind()) return JobStatus::input_read_failed;
@@ -302,15 +319,13 @@ JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
                                const JobTitle& title, LayoutPath path) {
     const SheetGeometry geometry = sheet_geometry(settings);
-    input.leave_pairs_to_caller();
-    const bool pairs = input.pairs_left_to_caller();
     std::uint64_t sheets = 0;
     SpoolFile spool;
     const bool spooled = settings.header && !input.identity().regular;
     if (spooled && !spool.create()) return JobStatus::spool_failed;
     if (settings.header) {
-        const JobStatus counted = count_sheets(input, settings, geometry, path, pairs,
-                                               spooled ? &spool : nullptr, sheets);
+        const JobStatus counted =
+            count_sheets(input, settings, geometry, path, spooled ? &spool : nullptr, sheets);
         if (counted != JobStatus::written) return counted;
     }
 
@@ -329,13 +344,13 @@ JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
         const auto next = [&spool, &output] {
             return output.failed() ? std::span<const unsigned char>{} : spool.read_span();
         };
-        lay_out(settings, geometry, path, pages, next, pairs, none);
+        lay_out(settings, geometry, path, pages, next, none);
         if (spool.failed()) return JobStatus::spool_failed;
     } else {
         const auto next = [&input, &output] {
             return output.failed() ? std::span<const unsigned char>{} : next_of(input);
         };
-        lay_out(settings, geometry, path, pages, next, pairs, none);
+        lay_out(settings, geometry, path, pages, next, none);
         if (input.failed()) return JobStatus::input_read_failed;
     }
     if (output.failed()) return JobStatus::output_write_failed;

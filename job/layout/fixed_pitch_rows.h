@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,9 +50,14 @@ inline const unsigned char* next_control(const unsigned char* at, const unsigned
 #endif
 }
 
-// A "*", readable 16 bytes on.
-constexpr unsigned char kStar[kReadAhead] = {'*', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                             ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+// A "*", and the blanks of a tab (10 at most), readable 16 bytes on from
+// any of them: a row may end among them.
+constexpr unsigned char kStar[2 * kReadAhead] = {'*'};
+constexpr std::array<unsigned char, 2 * kReadAhead> kBlanks = [] {
+    std::array<unsigned char, 2 * kReadAhead> blanks{};
+    blanks.fill(' ');
+    return blanks;
+}();
 
 // Copies `count` bytes from 0x20 up, readable 16 bytes on, into a string: a backslash or
 // parenthesis after a backslash, a byte from 0x80 as "*". Stores up to 16
@@ -119,22 +125,29 @@ class FixedPitchRows {
         clear_row();
     }
 
-    // `bytes`, in which a CR LF stands for one LF when `pairs` is set. Its
-    // last bytes go through a copy with room after them.
-    void convert(std::span<const unsigned char> bytes, bool pairs) {
+    // `bytes`, in which a CR LF stands for one LF. A CR that ends them waits
+    // for the next bytes. The last bytes go through a copy with room after
+    // them.
+    void convert(std::span<const unsigned char> bytes) {
+        if (bytes.empty()) return;
+        if (held_cr_ && bytes.front() != '\n') control_byte('\r');
+        held_cr_ = bytes.back() == '\r';
+        if (held_cr_) bytes = bytes.first(bytes.size() - 1);
         constexpr std::size_t kTail = fixed_pitch_rows::kReadAhead;
         const unsigned char* const begin = bytes.data();
         const unsigned char* const end = begin + bytes.size();
         const unsigned char* const split = bytes.size() > kTail ? end - kTail : begin;
-        convert_part(begin, split, end, pairs);
+        convert_part(begin, split, end);
         alignas(16) unsigned char last[2 * kTail] = {};
         const auto left = static_cast<std::size_t>(end - split);
         std::memcpy(last, split, left);
-        convert_part(last, last + left, last + left, pairs);
+        convert_part(last, last + left, last + left);
     }
 
     // The end of the text: the last line without its line end, if any.
     void finish() {
+        if (held_cr_) control_byte('\r');
+        held_cr_ = false;
         if (count_ != 0) put_row('R');
         end_sheet();
     }
@@ -142,15 +155,15 @@ class FixedPitchRows {
    private:
     // The bytes from `at` to `limit`, which `end` follows: a CR just
     // before `limit` looks at the byte after it.
-    void convert_part(const unsigned char* at, const unsigned char* limit, const unsigned char* end,
-                      bool pairs) {
+    void convert_part(const unsigned char* at, const unsigned char* limit,
+                      const unsigned char* end) {
         while (at < limit) {
             const unsigned char* const control = fixed_pitch_rows::next_control(at, limit);
             if (control != at) add_text(at, static_cast<std::size_t>(control - at));
             if (control == limit) break;
             at = control + 1;
             const unsigned char c = *control;
-            if (c == '\r' && pairs && at != end && *at == '\n') continue;
+            if (c == '\r' && at != end && *at == '\n') continue;
             control_byte(c);
         }
     }
@@ -167,7 +180,7 @@ class FixedPitchRows {
                 end_sheet();
                 return;
             case '\t':
-                add_text(plain_rows::kBlanks,
+                add_text(fixed_pitch_rows::kBlanks.data(),
                          rules_.tab_stop_width != 0
                              ? blanks_to_tab_stop(line_before_ + count_, rules_.tab_stop_width)
                              : rules_.tab_fill);
@@ -310,4 +323,5 @@ class FixedPitchRows {
     std::uint64_t line_before_ = 0;  // characters of the line in rows before
     std::uint32_t rows_ = 0;
     bool sheet_open_ = false;
+    bool held_cr_ = false;  // the last bytes ended in a CR
 };

@@ -35,6 +35,7 @@ struct TextState {
     std::uint64_t column = 0;      // characters of the line so far
     std::uint64_t text_bytes = 0;  // bytes of the text before the span
     int held_letter = -1;          // an ASCII letter that a mark may still change
+    bool held_cr = false;          // the last span ended in a CR
 };
 
 namespace text_characters {
@@ -134,38 +135,52 @@ void put_utf8_byte(TextState& state, Layout& layout, unsigned char c, std::uint6
     put_code_point(state, layout, step.code_point);
 }
 
+// One ASCII byte of the text.
+template <class Layout>
+void put_ascii(const TextRules& rules, TextState& state, Layout& layout, unsigned char c) {
+    // An ASCII byte ends a sequence left open.
+    if (rules.utf8 && state.decoder.pending() != 0)
+        put_stars(state, layout, state.decoder.interrupt());
+    put_byte(rules, state, layout, c);
+}
+
 }  // namespace text_characters
 
-// Turns `bytes` into characters for `layout`; a CR LF stands for one LF
-// when `pairs` is set.
+// Turns `bytes` into characters for `layout`; a CR LF stands for one LF,
+// and a CR that ends the span waits for the next.
 template <class Layout>
 void convert_text(const TextRules& rules, TextState& state, Layout& layout,
-                  std::span<const unsigned char> bytes, bool pairs) {
+                  std::span<const unsigned char> bytes) {
     using namespace text_characters;
+    if (bytes.empty()) return;
+    if (state.held_cr && bytes.front() != '\n') put_ascii(rules, state, layout, '\r');
+    const std::size_t size = bytes.size();
+    state.held_cr = bytes.back() == '\r';
+    if (state.held_cr) bytes = bytes.first(size - 1);
     const unsigned char* const begin = bytes.data();
     const unsigned char* const end = begin + bytes.size();
     for (const unsigned char* at = begin; at != end; ++at) {
         const unsigned char c = *at;
-        if (c == '\r' && pairs && at + 1 != end && at[1] == '\n') continue;
+        if (c == '\r' && at + 1 != end && at[1] == '\n') continue;
         if (!rules.utf8) {
             put_byte(rules, state, layout, c);
         } else if (c >= 0x80) {
             put_utf8_byte(state, layout, c,
                           state.text_bytes + static_cast<std::uint64_t>(at - begin));
         } else {
-            // An ASCII byte ends a sequence left open.
-            if (state.decoder.pending() != 0) put_stars(state, layout, state.decoder.interrupt());
-            put_byte(rules, state, layout, c);
+            put_ascii(rules, state, layout, c);
         }
     }
-    state.text_bytes += bytes.size();
+    state.text_bytes += size;
 }
 
 // After the last span: a sequence that the end cut, one "*" a byte, and
 // the letter still waiting.
 template <class Layout>
-void finish_text(TextState& state, Layout& layout) {
+void finish_text(const TextRules& rules, TextState& state, Layout& layout) {
     using namespace text_characters;
+    if (state.held_cr) put_ascii(rules, state, layout, '\r');
+    state.held_cr = false;
     put_stars(state, layout, state.decoder.interrupt());
     release_letter(state, layout);
 }

@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,39 @@ TEST_F(Structured, HeaderOnEverySheet) {
             2));
 }
 
+// A title longer than a DSC line or a header can take is cut.
+TEST_F(Structured, LongTitleIsCut) {
+    const std::string title(300, 'T');
+    JobFrame frame;
+    frame.title = std::string(200, 'T');
+    frame.pages = "1";
+    expect_job(
+        {"H=" + title}, "a\n",
+        job(frame, pages_of({{"(a)R"}}, "(" + std::string(200, 'T') + ")(" + kInputDate + ")"), 1));
+}
+
+// Standard input that is a regular file is read again from where the
+// shell left it, and dated by the file.
+TEST_F(Structured, HeaderOfStandardInputFromAFile) {
+    write_input("skip\n" + numbered_lines(1, 12));
+    const int fd = open(work("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(5, lseek(fd, 5, SEEK_SET));
+    RunOptions options;
+    options.stdin_fd = fd;
+    const Outcome outcome = run({"-", "out.ps", "/H", "L=10"}, options);
+    close(fd);
+    EXPECT_EQ(0, outcome.status);
+    JobFrame frame;
+    frame.title = "standard input";
+    frame.pages = "2";
+    EXPECT_BYTES_EQ(job(frame,
+                        pages_of({numbered_rows(1, 10), numbered_rows(11, 12)},
+                                 "(standard input)(" + kInputDate + ")"),
+                        2),
+                    read_file(work("out.ps")));
+}
+
 // Standard input with /H is kept in a temporary file for the second
 // pass: the title is "standard input" and the date now.
 TEST_F(Structured, HeaderOfStandardInputFromAPipe) {
@@ -352,23 +386,35 @@ TEST_F(Structured, HeaderOfStandardInputFromAPipe) {
     close(fds[1]);
     RunOptions options;
     options.stdin_fd = fds[0];
+    // The spool is made unlinked in $TMPDIR: nothing is left there.
+    const std::string spool_dir = work("tmp");
+    std::filesystem::create_directory(spool_dir);
+    setenv("TMPDIR", spool_dir.c_str(), 1);
     const std::time_t before = std::time(nullptr);
     const Outcome outcome = run({"-", "out.ps", "/H", "L=10"}, options);
+    unsetenv("TMPDIR");
     close(fds[0]);
     EXPECT_EQ(0, outcome.status);
+    EXPECT_TRUE(std::filesystem::is_empty(spool_dir));
     const std::string written = read_file(work("out.ps"));
-    std::smatch date;
-    const std::regex creation("%%CreationDate: ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2})\r\n");
-    ASSERT_TRUE(std::regex_search(written, date, creation));
+    const std::string label = "%%CreationDate: ";
+    const std::size_t at = written.find(label);
+    ASSERT_NE(std::string::npos, at);
+    const std::string date = written.substr(at + label.size(), kInputDate.size());
+    // "YYYY-MM-DD HH:MM", digits where the example has them.
+    for (std::size_t i = 0; i < kInputDate.size(); ++i)
+        EXPECT_EQ(std::isdigit(static_cast<unsigned char>(kInputDate[i])) != 0,
+                  std::isdigit(static_cast<unsigned char>(date[i])) != 0)
+            << date;
     char now[32];
     struct tm utc {};
-    gmtime_r(&before, &utc);
-    std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &utc);
+    ASSERT_NE(nullptr, gmtime_r(&before, &utc));
+    ASSERT_NE(0u, std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &utc));
     // The minute may turn between the clock read here and the program's.
-    EXPECT_LE(std::string(now), date[1].str());
+    EXPECT_LE(std::string(now), date);
     JobFrame frame;
     frame.title = "standard input";
-    frame.date = date[1];
+    frame.date = date;
     frame.pages = "3";
     EXPECT_BYTES_EQ(
         job(frame,

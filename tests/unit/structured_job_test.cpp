@@ -42,12 +42,12 @@ std::string random_text(std::mt19937& random, std::size_t size) {
     };
     std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
     // Long lines come in runs of plain letters.
-    std::uniform_int_distribution<int> run(0, 30);
+    std::uniform_int_distribution<std::size_t> run(0, 30);
     std::string text;
     while (text.size() < size) {
         const std::string& piece = kPieces[pick(random)];
         text += piece;
-        if (piece == "a") text.append(static_cast<std::size_t>(run(random) * 7), 'a');
+        if (piece == "a") text.append(run(random) * 7, 'a');
     }
     return text;
 }
@@ -68,7 +68,7 @@ TEST(StructuredJob, BulkLayoutMatchesTheCharacterRules) {
     };
     int round = 0;
     for (const Shape& shape : shapes) {
-        for (int variant = 0; variant < 4; ++variant, ++round) {
+        for (int variant = 0; variant < 6; ++variant, ++round) {
             JobSettings settings;
             settings.structured = true;
             settings.paper = {"a4", 595, 842};
@@ -82,9 +82,54 @@ TEST(StructuredJob, BulkLayoutMatchesTheCharacterRules) {
             settings.page_length = 10;
             if (variant == 1) settings.tab_stop_width = 8;
             if (variant == 2) settings.tab_fill = "       ";
+            settings.utf8 = variant == 0 || variant >= 3;
             const std::string text = random_text(random, 3000);
             const std::size_t block = 1 + static_cast<std::size_t>(round % 5) * 97;
             SCOPED_TRACE("shape " + std::to_string(round) + ", text " + escape_bytes(text));
+            EXPECT_BYTES_EQ(structured_job_of(dir, text, settings, block, LayoutPath::by_character),
+                            structured_job_of(dir, text, settings, block, LayoutPath::bulk));
+        }
+    }
+}
+
+// A CR LF that the reads split is one line end; a CR alone, at the end
+// of the text too, is a "*": one byte a read, in every layout and font.
+TEST(StructuredJob, LineEndsThatReadsSplit) {
+    const TempDir dir;
+    for (const LayoutPath path : {LayoutPath::bulk, LayoutPath::by_character}) {
+        for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}}) {
+            JobSettings settings;
+            settings.structured = true;
+            settings.paper = {"a4", 595, 842};
+            settings.font_number = font;
+            const std::string job =
+                structured_job_of(dir, "ab\r\ncd\r\r\ne\rf\r", settings, 1, path);
+            const std::size_t from = job.find("BP\r\n");
+            ASSERT_NE(std::string::npos, from);
+            EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd*)R\r\n(e*f*)R\r\nEP\r\n",
+                            job.substr(from, job.find("%%Trailer") - from));
+        }
+    }
+}
+
+// UTF-8 where it matters to the rows: a composed letter, wider than its
+// letter in Helvetica, at every place around a row's end, and byte-order
+// marks at the start, cut by the reads, and inside the text.
+TEST(StructuredJob, BulkUtf8MatchesTheCharacterRules) {
+    const TempDir dir;
+    std::string text =
+        "\xEF\xBB\xBF"
+        "a\xEF\xBB\xBF\n";
+    for (std::size_t n = 40; n < 240; n += 3)
+        text += std::string(n, 'i') + "i\xCC\x88" + std::string(n % 7, 'x') + "e\xCC\x81\xCC\x81\n";
+    for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}, std::int16_t{3}}) {
+        for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+            JobSettings settings;
+            settings.structured = true;
+            settings.utf8 = true;
+            settings.paper = {"a4", 595, 842};
+            settings.font_number = font;
+            SCOPED_TRACE("font " + std::to_string(font) + ", block " + std::to_string(block));
             EXPECT_BYTES_EQ(structured_job_of(dir, text, settings, block, LayoutPath::by_character),
                             structured_job_of(dir, text, settings, block, LayoutPath::bulk));
         }
