@@ -101,7 +101,8 @@ def main():
     papers = opts.paper or ["letter", "a4"]
     for tool in ("gs", "enscript"):
         if not shutil.which(tool):
-            sys.exit(f"{tool} not found: install the Debian package {'ghostscript' if tool == 'gs' else tool}")
+            package = "ghostscript" if tool == "gs" else tool
+            sys.exit(f"{tool} not found: install the Debian package {package}")
     vantrel = os.path.abspath(opts.vantrel)
     prolog = os.path.join(os.path.dirname(vantrel), "POSTSCRI.DLD")
     with tempfile.TemporaryDirectory(prefix="vantrel-interp-") as work:
@@ -129,13 +130,13 @@ def main():
         stat = {p: (min(t), sorted(t)[len(t) // 2]) for p, t in times.items()}
         print(f"Ghostscript nullpage, CPU seconds over {opts.rounds} rounds (least / median), "
               f"texts repeated {opts.repeat} times\n")
-        print("| paper | text | job | least | median | against enscript (least) |")
-        print("|---|---|---|---|---|---|")
+        print("| paper | text | job | least | median | against enscript: least | median |")
+        print("|---|---|---|---|---|---|---|")
         for paper, text_name, kind, path in jobs:
             ref = next(p for q, t, k, p in jobs if (q, t, k) == (paper, text_name,
                        "enscript" if kind in ("/H", "enscript") else "enscript -B"))
             print(f"| {paper} | {text_name} | {kind} | {stat[path][0]:.3f} | {stat[path][1]:.3f} "
-                  f"| {stat[path][0] / stat[ref][0]:.2f} |")
+                  f"| {stat[path][0] / stat[ref][0]:.2f} | {stat[path][1] / stat[ref][1]:.2f} |")
         print("\n(/H against enscript with its header, classic and /D against enscript -B)\n")
         print("| prolog part (Letter) | least | median |")
         print("|---|---|---|")

@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-from prolog_test import Failure, Group, GS_BASE
+sys.dont_write_bytecode = True  # the build leaves nothing in the source tree
+from harness import GS_BASE, Failure, Group  # noqa: E402
 
 FONTS = ["Courier", "Helvetica", "Times-Roman"]
 

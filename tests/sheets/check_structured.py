@@ -1,8 +1,5 @@
-#!/usr/bin/env python3
-"""Prints structured jobs (/D, /H, M=) written by vantrel and checks the
-sheets, as printed by Ghostscript and as spoolers handle them.
-
-    structured_test.py --vantrel BUILD/vantrel --source-dir SRC GROUP
+"""Structured jobs (/D, /H, M=): the sheets as Ghostscript prints them and
+as spoolers (psselect, psnup, page ranges) hand them on.
 
 The job names its pages; every check reads the job's own rows (each
 (text)R or (text)W of a page) and holds the printed sheets against them:
@@ -11,19 +8,17 @@ it and nowhere else (the prolog's own wrapping would add rows), and the rows
 joined back into the text of the input.
 """
 
-import argparse
 import math
 import os
 import re
 import shutil
 import subprocess
-import sys
-import tempfile
 from dataclasses import dataclass, field
 
-from prolog_test import (BOTH, GS_BASE, PAPER_ARGS, PAPERS, Failure, Group, Runner, expand,
-                         expect_margins, first_difference, gs, numbered, print_job,
-                         text_spans)
+from harness import (
+    BOTH, PAPER_ARGS, PAPERS, Failure, expand, expect_margins, first_difference, gs, group,
+    numbered, print_job, text_spans
+)
 
 # Paper in points, portrait, as M= names it and the job asks for it.
 MEDIA = {"letter": ("letter", 612, 792), "a4": ("a4", 595, 842)}
@@ -219,7 +214,8 @@ def expect_layout(g, job, want_pages, paper, landscape, length=None):
         n += len(chunk)
     page_starts = {s for s in starts if s is not None}
     g.expect(chunk_starts <= page_starts,
-             f"lines after a form feed that start no page: {sorted(chunk_starts - page_starts)[:5]}")
+             "lines after a form feed that start no page: "
+             f"{sorted(chunk_starts - page_starts)[:5]}")
     fit = rows_that_fit(job, paper, landscape, length)
     counts = [len(p.rows) for p in job.pages]
     fullest = max(counts, default=0)
@@ -311,22 +307,29 @@ TEXTS = [("log of long lines", long_log, []), ("text with form feeds", form_feed
 # ---------------------------------------------------------------- groups
 
 
-def layout_group(paper):
-    def group(g, r):
-        """Every font, portrait and landscape, normal and compressed."""
-        for font in (1, 2, 3):
-            for orientation, turn in ORIENTATIONS:
-                for cmp in ([], ["/C"]):
-                    for name, make, extra in TEXTS:
-                        args = [f"F={font}", *turn, *cmp, *extra]
-                        with g.case(f"{paper} {' '.join(args)}: {name}"):
-                            text = make()
-                            job = structured(r, text, paper, "/D", *args)
-                            length = 40 if "L=40" in extra else None
-                            check_job(g, job, paper, expected_lines(text), bool(turn), length)
-    return group
+def need(*tools):
+    missing = [t for t in tools if not shutil.which(t)]
+    if missing:
+        raise Failure(f"{' '.join(missing)} not found: install the Debian packages psutils, "
+                      "ghostscript and poppler-utils")
 
 
+@group("structured_layout", papers=BOTH, cost=15)
+def group_layout(g, r, paper):
+    """Every font, portrait and landscape, normal and compressed."""
+    for font in (1, 2, 3):
+        for _, turn in ORIENTATIONS:
+            for cmp in ([], ["/C"]):
+                for name, make, extra in TEXTS:
+                    args = [f"F={font}", *turn, *cmp, *extra]
+                    with g.case(f"{paper} {' '.join(args)}: {name}"):
+                        text = make()
+                        job = structured(r, text, paper, "/D", *args)
+                        length = 40 if "L=40" in extra else None
+                        check_job(g, job, paper, expected_lines(text), bool(turn), length)
+
+
+@group("structured_dsc")
 def group_dsc(g, r):
     """The comments that spoolers go by, where they expect them."""
     text = form_feed_text()
@@ -388,7 +391,8 @@ def group_dsc(g, r):
                         break
 
 
-def group_safety_net(g, r):
+@group("structured_safety_net", papers=BOTH, cost=25)
+def group_safety_net(g, r, paper):
     """The prolog's own wrapping never takes a row the program laid out:
     for each font, both papers, portrait and landscape, compressed and
     several sizes, the rows print as the job has them and the sheets
@@ -396,7 +400,8 @@ def group_safety_net(g, r):
     rows end anywhere, and lines as wide as a row can hold."""
     printable = [chr(c) for c in range(0x20, 0x7F)]
     # The letters of code page 1252, as UTF-8 for /U.
-    high = [bytes([c]).decode("cp1252") for c in range(0xA0, 0x100)] + list("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
+    high = [bytes([c]).decode("cp1252") for c in range(0xA0, 0x100)]
+    high += list("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
     seed = 12345
 
     def shuffled(chars, n):
@@ -411,20 +416,19 @@ def group_safety_net(g, r):
     lines += [shuffled(printable + high, 500) for _ in range(4)]
     text = "\n".join(lines).encode() + b"\n"
     sizes = [(12.0, []), (7.5, ["P=7.5"]), (20.0, ["P=20"])]
-    for paper in BOTH:
-        for font in (1, 2, 3):
-            for orientation, turn in ORIENTATIONS:
-                for cmp in ([], ["/C"]):
-                    for lead, size in sizes:
-                        args = ["/U", f"F={font}", *turn, *cmp, *size]
-                        with g.case(f"{paper} {' '.join(args)}"):
-                            job = structured(r, text, paper, "/D", *args, lead=lead)
-                            sheets = print_job(job.path, paper)
-                            expect_pages_comment(g, job, sheets)
-                            expect_sheets_as_pages(g, job, sheets)
-                            expect_side_margins(g, sheets)
-                            wraps = sum(k == "W" for p in job.pages for _, k in p.rows)
-                            g.expect(wraps > 10, f"only {wraps} rows cut by wrapping")
+    for font in (1, 2, 3):
+        for _, turn in ORIENTATIONS:
+            for cmp in ([], ["/C"]):
+                for lead, size in sizes:
+                    args = ["/U", f"F={font}", *turn, *cmp, *size]
+                    with g.case(f"{paper} {' '.join(args)}"):
+                        job = structured(r, text, paper, "/D", *args, lead=lead)
+                        sheets = print_job(job.path, paper)
+                        expect_pages_comment(g, job, sheets)
+                        expect_sheets_as_pages(g, job, sheets)
+                        expect_side_margins(g, sheets)
+                        wraps = sum(k == "W" for p in job.pages for _, k in p.rows)
+                        g.expect(wraps > 10, f"only {wraps} rows cut by wrapping")
 
 
 def expect_side_margins(g, sheets):
@@ -437,6 +441,62 @@ def expect_side_margins(g, sheets):
         if s.margins:
             low = {k: round(v, 2) for k, v in s.margins.items() if v < 17.95 and k != "top"}
             g.expect(not low, f"sheet {n}: marks nearer than 18 pt to an edge: {low}")
+
+
+def hand_made(r, paper, font, pages, landscape=False):
+    """A structured job written by hand around the prolog of the source tree:
+    `pages` is a list of pages, each a list of (text, "R" or "W")."""
+    name, w, h = MEDIA[paper]
+    with open(os.path.join(r.source_dir, "prolog", "POSTSCRI.DLD"), "rb") as f:
+        prolog = f.read().replace(b"\r\n", b"\n").split(b"\n", 1)[1].rstrip(b"\n")
+    esc = lambda t: t.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+    body = [f"%%Page: {k} {k}\nBP\n" + "".join(f"({esc(t)}){kind}\n" for t, kind in rows) + "EP\n"
+            for k, rows in enumerate(pages, 1)]
+    job = ("%!PS-Adobe-3.0\n%%Pages: {n}\n%%EndComments\n%%BeginProlog\n".format(n=len(pages)) +
+           prolog.decode("latin-1") + "\n%%EndProlog\n%%BeginSetup\n"
+           f"<< /PageSize [{w} {h}] >> setpagedevice\n/tlxoff 18 def \n{w} {h} DInit\n" +
+           ("LAND\n" if landscape else "") + f"Norm\n{font}FONT\n%%EndSetup\n" +
+           "".join(body) + "%%Trailer\n%%EOF\n")
+    r.count += 1
+    path = os.path.join(r.work, f"hand{r.count}.ps")
+    with open(path, "wb") as f:
+        f.write(job.replace("\n", "\r\n").encode("latin-1"))
+    return path
+
+
+@group("structured_safety_wrap", papers=BOTH)
+def group_safety_wrap(g, r, paper):
+    """Rows that do not fit, as a program with other widths than the
+    printer's would write them: the prolog wraps them inside the margins,
+    with the mark, loses no character, and puts rows that the sheet has
+    no room for on a sheet of their own."""
+    long = "".join(chr(0x41 + i % 26) for i in range(300))
+    for font in (1, 2, 3):
+        for landscape in (False, True):
+            _, w, h = MEDIA[paper]
+            rows = math.floor(((w if landscape else h) - 36 + 0.01) / 12)
+            label = f"{paper} F={font}{' /L' if landscape else ''}"
+            with g.case(f"{label}: a row of 300 characters, as R and as W"):
+                page = [("first", "R"), (long, "R"), ("middle", "R"), (long, "W"),
+                        ("end of the line", "R")]
+                sheets = print_job(hand_made(r, paper, font, [page], landscape), paper)
+                got = "".join(line.text for s in sheets for line in s.lines)
+                want = "".join(t for t, _ in page)
+                g.expect(got == want, "text read back: " + string_difference(got, want))
+                g.expect(len(sheets) == 1, f"{len(sheets)} sheets")
+                g.expect(sum(len(s.lines) for s in sheets) >= len(page) + 2,
+                         f"{sum(len(s.lines) for s in sheets)} printed lines: no row wrapped")
+                expect_margins(g, sheets)
+            with g.case(f"{label}: a full page whose first row does not fit"):
+                page = [(long, "R")] + [(f"row {i}", "R") for i in range(1, rows)]
+                sheets = print_job(hand_made(r, paper, font, [page, [("next page", "R")]],
+                                             landscape), paper)
+                got = [line.text for s in sheets for line in s.lines]
+                g.expect("".join(got) == "".join(t for t, _ in page) + "next page",
+                         "text read back differs")
+                g.expect(len(sheets) == 3 and [l.text for l in sheets[2].lines] == ["next page"],
+                         f"{len(sheets)} sheets, the last with {sheets[-1].lines[:1]}")
+                expect_margins(g, sheets)
 
 
 def with_gs_args(paper, *extra):
@@ -493,9 +553,11 @@ def run_tool(*cmd):
         raise Failure(f"{' '.join(cmd)}: exit {run.returncode}: {run.stderr.decode()[-300:]}")
 
 
+@group("structured_spoolers", cost=10)
 def group_spoolers(g, r):
     """psselect, psnup and Ghostscript's page range give the sheets of the
     pages they pick, with the text of those pages."""
+    need("psselect", "psnup")
     cases = [("letter", [], long_log), ("a4", ["/H"], long_log),
              ("letter", ["/L", "/C", "F=2"], form_feed_text), ("a4", ["/H", "/L", "F=3"], c_text)]
     for paper, args, make in cases:
@@ -523,6 +585,20 @@ def group_spoolers(g, r):
             out = job.path + ".o.ps"
             run_tool("psselect", "-q", "-p" + ",".join(map(str, order)), job.path, out)
             expect_sheets_as_pages(g, job, print_job(out, paper), order)
+        with g.case(f"{label}: showpage replaced after the prolog"):
+            # As a spooler that marks or counts the sheets in the job's setup.
+            with open(job.path, "rb") as f:
+                data = f.read()
+            mark = (b"userdict /showpage { gsave initgraphics /Courier findfont 8 scalefont "
+                    b"setfont 2 2 moveto (spooled) show grestore systemdict /showpage get exec } "
+                    b"put\r\n%%EndSetup")
+            out = job.path + ".spooled.ps"
+            with open(out, "wb") as f:
+                f.write(data.replace(b"%%EndSetup", mark, 1))
+            sheets = text_spans(out, paper)
+            marked = sum(any(s[3] == "spooled" for s in spans) for spans in sheets)
+            g.expect(len(sheets) == n == marked,
+                     f"{len(sheets)} sheets, {marked} of them through the spooler's showpage")
         with g.case(f"{label}: psnup -2"):
             out = job.path + ".2up.ps"
             run_tool("psnup", "-q", "-2", f"-p{paper}", f"-P{paper}", job.path, out)
@@ -551,44 +627,47 @@ def ps2pdf_text(job, paper):
                           check=True).stdout.decode()
 
 
-def group_pdf_text(g, r):
+@group("structured_pdf_text", papers=BOTH)
+def group_pdf_text(g, r, paper):
     """Every character comes back, in order, through ps2pdf and pdftotext
     (blanks aside: pdftotext spaces words as it sees fit)."""
+    need("ps2pdf", "pdftotext")
     texts = [("log of long lines", long_log()), ("form feeds", form_feed_text()),
              ("C text with tabs", c_text())]
-    for paper in BOTH:
-        for font in (1, 2, 3):
-            for name, text in texts:
-                for args in ([], ["/L", "/C"], ["/H"]):
-                    with g.case(f"{paper} F={font} {' '.join(args)}: {name}"):
-                        job = structured(r, text, paper, "/D", f"F={font}", *args)
-                        got = ps2pdf_text(job.path, paper)
-                        pages = got.split("\f")
-                        if job.header:
-                            # The header's strings open each page: take them off.
-                            for k, page in enumerate(job.pages):
-                                for s in page.header:
-                                    g.expect(s in pages[k], f"page {k + 1}: no {s!r}")
-                                    pages[k] = pages[k].replace(s, "", 1)
-                        got = re.sub(r"\s+", "", "".join(pages))
-                        want = re.sub(r"\s+", "", "".join(
-                            line for chunk in expected_lines(text) for line in chunk))
-                        g.expect(got == want, "text read back: " + string_difference(got, want))
+    for font in (1, 2, 3):
+        for name, text in texts:
+            for args in ([], ["/L", "/C"], ["/H"]):
+                with g.case(f"{paper} F={font} {' '.join(args)}: {name}"):
+                    job = structured(r, text, paper, "/D", f"F={font}", *args)
+                    pages = ps2pdf_text(job.path, paper).split("\f")
+                    if job.header:
+                        # The header's strings open each page: take them off.
+                        for k, page in enumerate(job.pages):
+                            for s in page.header:
+                                g.expect(s in pages[k], f"page {k + 1}: no {s!r}")
+                                pages[k] = pages[k].replace(s, "", 1)
+                    got = re.sub(r"\s+", "", "".join(pages))
+                    want = re.sub(r"\s+", "", "".join(
+                        line for chunk in expected_lines(text) for line in chunk))
+                    g.expect(got == want, "text read back: " + string_difference(got, want))
 
 
+@group("structured_header", cost=10)
 def group_header(g, r):
     """The title, the date and "Page k of N" on every sheet, in a smaller
     size of the text's font, above the text."""
     text = form_feed_text()
-    titles = [([], "in.txt"), (["H=Notes (draft) \\ 1"], "Notes (draft) \\ 1"),
-              (["H=" + "a-very-long-folder-name/" * 6 + "file.txt"],
-               "a-very-long-folder-name/" * 6 + "file.txt")]
+    long_title = "a-very-long-folder-name/" * 6 + "file.txt"
+    cases = [([], "in.txt", 12.0), (["H=Notes (draft) \\ 1"], "Notes (draft) \\ 1", 12.0),
+             (["H=" + long_title], long_title, 12.0), (["P=40"], "in.txt", 40.0),
+             (["P=6", "/C"], "in.txt", 6.0)]
     for paper in BOTH:
         for font in (1, 2, 3):
-            for extra, title in titles:
+            for extra, title, lead in cases:
                 for turn in ([], ["/L"]):
-                    with g.case(f"{paper} F={font} {' '.join(turn)} title {title[:30]!r}"):
-                        job = structured(r, text, paper, "/H", f"F={font}", *turn, *extra)
+                    with g.case(f"{paper} F={font} {' '.join(turn + extra)[:40]}"):
+                        job = structured(r, text, paper, "/H", f"F={font}", *turn, *extra,
+                                         lead=lead)
                         n = len(job.pages)
                         sheets = print_job(job.path, paper)
                         expect_pages_comment(g, job, sheets)
@@ -599,20 +678,23 @@ def group_header(g, r):
                                      f"page {k}: header strings {page.header!r}")
                             _, head = rows_on(sheet, job.lead, True)
                             g.expect(head == page.header, f"sheet {k}: header {head!r}")
-                            lines = sorted(sheet.lines, key=lambda l: l.base)
-                            size = max(l.size for l in lines)
-                            heads = [l for l in lines if l.text in head]
+                            top = min(l.base for l in sheet.lines)
+                            heads = sorted((l for l in sheet.lines if abs(l.base - top) < 0.1),
+                                           key=lambda l: l.left)
+                            size = max(l.size for l in sheet.lines)
                             g.expect(all(l.size < size for l in heads),
                                      f"sheet {k}: header size {[l.size for l in heads]}, "
                                      f"text {size}")
-                            right = max((l.left + l.length for l in heads), default=0)
-                            g.expect(right <= sheet.width - 18,
-                                     f"sheet {k}: header reaches {right:.1f} pt across")
-                            if len(heads) == 3:
-                                heads.sort(key=lambda l: l.left)
-                                g.expect(heads[0].left + heads[0].length <= heads[1].left and
-                                         heads[1].left + heads[1].length <= heads[2].left,
-                                         f"sheet {k}: header strings overlap")
+                            if not g.expect(len(heads) == 3, f"sheet {k}: header {heads}"):
+                                continue
+                            g.expect(heads[2].left + heads[2].length <= sheet.width - 18 and
+                                     heads[0].left >= 18,
+                                     f"sheet {k}: header from {heads[0].left:.1f} to "
+                                     f"{heads[2].left + heads[2].length:.1f} pt across")
+                            g.expect(heads[0].left + heads[0].length <= heads[1].left and
+                                     heads[1].left + heads[1].length <= heads[2].left,
+                                     f"sheet {k}: header strings overlap: " + ", ".join(
+                                         f"{l.text!r} {l.left:.1f}+{l.length:.1f}" for l in heads))
                         expect_margins(g, sheets)
     with g.case("standard input"):
         folder = os.path.join(r.work, "stdin")
@@ -626,6 +708,7 @@ def group_header(g, r):
                  ["standard input", "Page 1 of 1"], f"header {job.pages[0].header}")
 
 
+@group("ctrl_z")
 def group_ctrl_z(g, r):
     """/Z: the byte 0x1A is a control byte like the others and the text
     goes on to the end of the file; without /Z it ends the text."""
@@ -654,6 +737,7 @@ def group_ctrl_z(g, r):
                     g.expect(got == ["before", "half"], f"read back {got!r}")
 
 
+@group("structured_memory")
 def group_memory(g, r):
     """Each page's restore gives back what its text took: printers without a
     garbage collector print long structured jobs too."""
@@ -674,38 +758,3 @@ def group_memory(g, r):
             growth = used.get(50, 0) - used.get(5, 0)
             g.note(f"VM used after 5 pages {used.get(5)}, after 50 {used.get(50)}")
             g.expect(growth < 16384, f"VM grew by {growth} bytes over 45 more pages")
-
-
-GROUPS = {
-    "dsc": group_dsc,
-    "memory": group_memory,
-    "layout_letter": layout_group("letter"),
-    "layout_a4": layout_group("a4"),
-    "safety_net": group_safety_net,
-    "spoolers": group_spoolers,
-    "pdf_text": group_pdf_text,
-    "header": group_header,
-    "ctrl_z": group_ctrl_z,
-}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--vantrel", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("group", choices=sorted(GROUPS))
-    opts = parser.parse_args()
-    for tool in ("gs", "pdftotext", "ps2pdf", "psselect", "psnup"):
-        if not shutil.which(tool):
-            print(f"{tool} not found: install the Debian packages ghostscript, poppler-utils "
-                  "and psutils")
-            return 1
-    with tempfile.TemporaryDirectory(prefix="vantrel-structured-") as work:
-        g = Group(opts.group)
-        GROUPS[opts.group](g, Runner(os.path.abspath(opts.vantrel), opts.source_dir, work))
-    print(f"{g.passed} passed, {g.failed} failed")
-    return 1 if g.failed or not g.passed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

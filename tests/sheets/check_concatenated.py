@@ -1,23 +1,14 @@
-#!/usr/bin/env python3
-"""Prints files that hold several jobs of vantrel one after another, as
-`vantrel notes.txt - >> jobs.ps` makes them, and checks that they print
-the same sheets as the jobs one by one.
-
-    concatenated_test.py --vantrel BUILD/vantrel --source-dir SRC GROUP
-
-Each job's prolog runs again in the same interpreter: nothing that a job
-before it left may change what it prints.
+"""Files that hold several jobs of vantrel one after another, as
+`vantrel notes.txt - >> jobs.ps` makes them: they print the same sheets as
+the jobs one by one. Each job's prolog runs again in the same interpreter:
+nothing that a job before it left may change what it prints.
 """
 
-import argparse
 import os
 import re
-import shutil
 import subprocess
-import sys
-import tempfile
 
-from prolog_test import BOTH, Failure, Group, Runner, gs, numbered, print_job, text_of
+from harness import BOTH, Failure, gs, group, numbered, print_job, text_of
 
 
 def job_to_stdout(r, text, *args):
@@ -70,36 +61,37 @@ def texts(k):
     return text_of(lines[:20]) + b"(" * (150 + k) + b"\n\f" + text_of(lines[20:])
 
 
-def group_jobs(g, r):
+@group("concatenated", papers=BOTH)
+def group_jobs(g, r, paper):
     """Ten jobs of a kind, and the kinds mixed."""
-    for paper in BOTH:
-        kinds = [
-            ("ten classic jobs", [[f"F={k % 3 + 1}"] + (["/L"] if k % 4 == 3 else [])
-                                  for k in range(10)]),
-            ("ten structured jobs", [["/D", f"M={paper}", f"F={k % 3 + 1}"] +
-                                     (["/H"] if k % 2 else []) + (["/L"] if k % 4 == 3 else [])
-                                     for k in range(10)]),
-            ("classic and structured in turn", [[] if k % 2 else ["/H", f"M={paper}", "/C"]
-                                                for k in range(6)]),
-        ]
-        for name, arg_lists in kinds:
-            with g.case(f"{paper}: {name}"):
-                jobs = [job_to_stdout(r, texts(k), *args) for k, args in enumerate(arg_lists)]
-                together = expect_same_sheets(g, r, jobs, paper)
-                # Nothing piles up from job to job: the interpreter ends as
-                # after the last job alone.
-                probe = ["countdictstack (DICTS=) print == vmstatus pop pop (SAVES=) print == "
-                         "count (STACK=) print =="]
-                last = os.path.join(r.work, f"last{r.count}.ps")
-                with open(last, "wb") as f:
-                    f.write(jobs[-1])
-                after_all = gs(together, "nullpage", paper, after=probe).stdout.decode()
-                after_one = gs(last, "nullpage", paper, after=probe).stdout.decode()
-                g.expect(after_all == after_one and "STACK=0" in after_all,
-                         f"after all jobs {after_all.split()}, after the last alone "
-                         f"{after_one.split()}")
+    kinds = [
+        ("ten classic jobs", [[f"F={k % 3 + 1}"] + (["/L"] if k % 4 == 3 else [])
+                              for k in range(10)]),
+        ("ten structured jobs", [["/D", f"M={paper}", f"F={k % 3 + 1}"] +
+                                 (["/H"] if k % 2 else []) + (["/L"] if k % 4 == 3 else [])
+                                 for k in range(10)]),
+        ("classic and structured in turn", [[] if k % 2 else ["/H", f"M={paper}", "/C"]
+                                            for k in range(6)]),
+    ]
+    for name, arg_lists in kinds:
+        with g.case(f"{paper}: {name}"):
+            jobs = [job_to_stdout(r, texts(k), *args) for k, args in enumerate(arg_lists)]
+            together = expect_same_sheets(g, r, jobs, paper)
+            # Nothing piles up from job to job: the interpreter ends as
+            # after the last job alone.
+            probe = ["countdictstack (DICTS=) print == vmstatus pop pop (SAVES=) print == "
+                     "count (STACK=) print =="]
+            last = os.path.join(r.work, f"last{r.count}.ps")
+            with open(last, "wb") as f:
+                f.write(jobs[-1])
+            after_all = gs(together, "nullpage", paper, after=probe).stdout.decode()
+            after_one = gs(last, "nullpage", paper, after=probe).stdout.decode()
+            g.expect(after_all == after_one and "STACK=0" in after_all,
+                     f"after all jobs {after_all.split()}, after the last alone "
+                     f"{after_one.split()}")
 
 
+@group("appended")
 def group_appended(g, r):
     """`vantrel notes.txt - >> jobs.ps` through a shell, as the README has it."""
     for paper in BOTH:
@@ -119,26 +111,3 @@ def group_appended(g, r):
             g.expect(len(first) == 3, f"the first line printed {len(first)} times")
             g.expect(len([l for l in lines if re.fullmatch(r"Page \d of \d", l)]) >= 2,
                      "no header of the structured job")
-
-
-GROUPS = {"jobs": group_jobs, "appended": group_appended}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--vantrel", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("group", choices=sorted(GROUPS))
-    opts = parser.parse_args()
-    if not shutil.which("gs"):
-        print("gs not found: install the Debian package ghostscript")
-        return 1
-    with tempfile.TemporaryDirectory(prefix="vantrel-concatenated-") as work:
-        g = Group(opts.group)
-        GROUPS[opts.group](g, Runner(os.path.abspath(opts.vantrel), opts.source_dir, work))
-    print(f"{g.passed} passed, {g.failed} failed")
-    return 1 if g.failed or not g.passed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
