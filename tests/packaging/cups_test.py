@@ -320,11 +320,11 @@ PageLogFormat %p %j %P %C
         """Waits until `job` has ended, and fails unless it completed."""
         deadline = time.monotonic() + JOB_SECONDS
         while True:
-            ended = run(["lpstat", "-h", self.host, "-W", "completed", "-o"]).stdout.decode()
+            # The log says how the job ended; lpstat may list it as completed
+            # a moment before the line is written. A filter error stops the
+            # job, which then never ends by itself.
             log = self.job_log(job)
-            # A filter error stops the job, which then never ends by itself.
-            if re.search(rf"^{re.escape(job)}\s", ended, re.M) or \
-                    any(re.search(r"Job (stopped|aborted)", line) for line in log):
+            if any(re.search(r"Job (completed|stopped|aborted)", line) for line in log):
                 break
             if time.monotonic() > deadline:
                 raise Failure(f"{job} did not end within {JOB_SECONDS} s\n{summary(log)}")
