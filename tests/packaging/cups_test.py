@@ -821,6 +821,9 @@ def group_server(g, root, work):
             server.wait_for(job)
             g.expect(server.filters_of(job)[:2] == ["vantreltops", "pstops"],
                      f"filters used: {server.filters_of(job)}")
+            # pstops takes the job's pages as they are only when it conforms.
+            g.expect(not any("conform" in line for line in server.job_log(job)),
+                     "pstops found the job not conforming to the DSC")
     finally:
         server.stop()
     return print_table(g, root, work, "vantrel", "table")
