@@ -5,6 +5,7 @@ vantrel's classic and structured jobs against enscript's on the same text
 and paper, and for the prolog's parts: per sheet, per line, per string.
 
 Usage: python3 bench/interpreter_cost.py VANTREL [--rounds N] [--repeat N] [--paper letter|a4]...
+                                      [--instructions]
 
 The runs go round-robin over all jobs, so that a busy machine slows them
 alike; the table gives the least and the median CPU time of each (user +
@@ -14,11 +15,16 @@ text of 600 KB from /usr/include/linux (tabs and short lines) and the
 first 553 KB of /var/log/dpkg.log (long lines), each repeated --repeat
 times (default 8), so that the job, not the start of gs, takes most of the
 time.
+
+On a busy machine the times scatter by a fifth or more. --instructions
+counts the instructions gs executes instead (valgrind's callgrind, one run
+a job, some fifty times slower): the same on every run.
 """
 
 import argparse
 import glob
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -60,6 +66,17 @@ def cpu_time(job, paper):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
+def instructions(job, paper):
+    run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                          "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage",
+                          f"-sPAPERSIZE={paper}", job], capture_output=True,
+                         stdin=subprocess.DEVNULL)
+    m = re.search(rb"Collected : (\d+)", run.stderr)
+    if run.returncode != 0 or not m:
+        sys.exit(f"valgrind gs failed on {job}: {run.stderr[-300:].decode(errors='replace')}")
+    return int(m.group(1))
+
+
 def part_jobs(work, prolog):
     """Jobs that each stress one part of the prolog: many sheets of one
     short line, many empty lines, many lines of 73 characters."""
@@ -96,6 +113,7 @@ def main():
     parser.add_argument("vantrel")
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--repeat", type=int, default=8)
+    parser.add_argument("--instructions", action="store_true")
     parser.add_argument("--paper", action="append", choices=sorted(ENSCRIPT_PAPER))
     opts = parser.parse_args()
     papers = opts.paper or ["letter", "a4"]
@@ -123,25 +141,37 @@ def main():
                                     "-p", out, path], check=True)
                     jobs.append((paper, text_name, kind, out))
         parts = [("letter", "parts", name, path) for name, path in part_jobs(work, prolog)]
-        times = {job[3]: [] for job in jobs + parts}
-        for _ in range(opts.rounds):
-            for paper, _, _, path in jobs + parts:
-                times[path].append(cpu_time(path, paper))
-        stat = {p: (min(t), sorted(t)[len(t) // 2]) for p, t in times.items()}
-        print(f"Ghostscript nullpage, CPU seconds over {opts.rounds} rounds (least / median), "
-              f"texts repeated {opts.repeat} times\n")
-        print("| paper | text | job | least | median | against enscript: least | median |")
-        print("|---|---|---|---|---|---|---|")
+        if opts.instructions:
+            if not shutil.which("valgrind"):
+                sys.exit("valgrind not found: install the Debian package valgrind")
+            counts = {p: instructions(p, paper) / 1e6 for paper, _, _, p in jobs + parts}
+            stat = {p: (c, c) for p, c in counts.items()}
+            print(f"Ghostscript nullpage, millions of instructions (callgrind), "
+                  f"texts repeated {opts.repeat} times\n")
+        else:
+            times = {job[3]: [] for job in jobs + parts}
+            for _ in range(opts.rounds):
+                for paper, _, _, path in jobs + parts:
+                    times[path].append(cpu_time(path, paper))
+            stat = {p: (min(t), sorted(t)[len(t) // 2]) for p, t in times.items()}
+            print(f"Ghostscript nullpage, CPU seconds over {opts.rounds} rounds "
+                  f"(least / median), texts repeated {opts.repeat} times\n")
+        columns = ["millions"] if opts.instructions else ["least", "median"]
+        pick = (lambda v: v[:1]) if opts.instructions else (lambda v: v)
+        print("| paper | text | job | " + " | ".join(columns) + " | against enscript: " +
+              " | ".join(columns) + " |")
+        print("|---" * (3 + 2 * len(columns)) + "|")
         for paper, text_name, kind, path in jobs:
             ref = next(p for q, t, k, p in jobs if (q, t, k) == (paper, text_name,
                        "enscript" if kind in ("/H", "enscript") else "enscript -B"))
-            print(f"| {paper} | {text_name} | {kind} | {stat[path][0]:.3f} | {stat[path][1]:.3f} "
-                  f"| {stat[path][0] / stat[ref][0]:.2f} | {stat[path][1] / stat[ref][1]:.2f} |")
+            values = [f"{v:.3f}" for v in pick(stat[path])]
+            ratios = [f"{a / b:.2f}" for a, b in zip(pick(stat[path]), pick(stat[ref]))]
+            print(f"| {paper} | {text_name} | {kind} | " + " | ".join(values + ratios) + " |")
         print("\n(/H against enscript with its header, classic and /D against enscript -B)\n")
-        print("| prolog part (Letter) | least | median |")
-        print("|---|---|---|")
+        print("| prolog part (Letter) | " + " | ".join(columns) + " |")
+        print("|---" * (1 + len(columns)) + "|")
         for _, _, name, path in parts:
-            print(f"| {name} | {stat[path][0]:.3f} | {stat[path][1]:.3f} |")
+            print(f"| {name} | " + " | ".join(f"{v:.3f}" for v in pick(stat[path])) + " |")
 
 
 if __name__ == "__main__":

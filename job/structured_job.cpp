@@ -153,6 +153,8 @@ class PageWriter {
     void write_row(const unsigned char* bytes, std::size_t size) {
         output_.write_plain(bytes, size);
     }
+    unsigned char* reserve(std::size_t size) { return output_.reserve(size); }
+    void commit(const unsigned char* end) { output_.commit(end); }
 
     void end_sheet() { output_.write_text("EP\n"); }
 
@@ -185,7 +187,7 @@ void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutP
     if (path == LayoutPath::bulk) {
         const PlainRules plain{settings.tab_fill.size(),
                                static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8};
-        if (settings.font_number == 1 && !settings.utf8) {
+        if (settings.font_number == 1) {
             FixedPitchRows<Sink> layout(geometry, widths[' '], plain, sink);
             lay_out_in_bulk(layout, next_span, keep);
         } else {

@@ -33,7 +33,7 @@
 struct PlainRules {
     std::size_t tab_fill = 3;          // blanks for a tab
     std::uint32_t tab_stop_width = 0;  // 0: a tab is tab_fill blanks
-    bool utf8 = false;                 // bytes from 0x80 are UTF-8 (MeasuredRows only)
+    bool utf8 = false;                 // bytes from 0x80 are UTF-8
 };
 
 namespace plain_rows {

@@ -618,6 +618,48 @@ def string_difference(got, want):
             f"{got[max(0, i - 30):i + 30]!r} != {want[max(0, i - 30):i + 30]!r}")
 
 
+PSTOPS = "/usr/lib/cups/filter/pstops"
+
+
+@group("structured_pstops", cost=10)
+def group_pstops(g, r):
+    """CUPS's pstops, which every PostScript queue runs the job through:
+    page ranges, reverse order, two pages a sheet and collated copies give
+    the right sheets, and each page is counted for the quotas."""
+    if not os.access(PSTOPS, os.X_OK):
+        raise Failure(f"no {PSTOPS}: install the Debian package cups-core-drivers")
+    for paper, args in (("letter", ["/H"]), ("a4", ["/L", "/C", "F=2"])):
+        job = structured(r, long_log(), paper, "/D", *args)
+        n = len(job.pages)
+        cases = [("as it is", 1, "", list(range(1, n + 1))),
+                 ("page-ranges=2-3", 1, "page-ranges=2-3", [2, 3]),
+                 ("outputorder=reverse", 1, "outputorder=reverse", list(range(n, 0, -1))),
+                 ("two collated copies", 2, "collate", list(range(1, n + 1)) * 2),
+                 ("number-up=2", 1, "number-up=2", None)]
+        for name, copies, options, numbers in cases:
+            with g.case(f"{paper} {' '.join(args)}: {name}"):
+                out = f"{job.path}.pstops{r.count}.ps"
+                r.count += 1
+                with open(out, "wb") as f:
+                    run = subprocess.run([PSTOPS, "1", "user", "title", str(copies), options,
+                                          job.path], stdout=f, stderr=subprocess.PIPE,
+                                         env={**os.environ, "PPD": ""})
+                g.expect(run.returncode == 0, f"pstops exit {run.returncode}")
+                counted = len(re.findall(rb"^PAGE: ", run.stderr, re.M))
+                if numbers is not None:
+                    g.expect(counted == len(numbers), f"pstops counted {counted} pages")
+                    expect_sheets_as_pages(g, job, print_job(out, paper), numbers)
+                    continue
+                sheets = text_spans(out, paper)
+                g.expect(len(sheets) == (n + 1) // 2, f"{len(sheets)} sheets for {n} pages")
+                for i, spans in enumerate(sheets):
+                    first, second = two_up_halves(spans, paper)
+                    want = page_texts(job, job.pages[2 * i])
+                    want2 = page_texts(job, job.pages[2 * i + 1]) if 2 * i + 1 < n else []
+                    g.expect((first, second) == (want, want2), f"sheet {i + 1}: " +
+                             first_difference(first + ["|"] + second, want + ["|"] + want2)[:200])
+
+
 def ps2pdf_text(job, paper):
     pdf = job + ".pdf"
     run_tool("ps2pdf", f"-sPAPERSIZE={paper}", job, pdf)

@@ -123,7 +123,8 @@ TEST(StructuredJob, BulkUtf8MatchesTheCharacterRules) {
     for (std::size_t n = 40; n < 240; n += 3)
         text += std::string(n, 'i') + "i\xCC\x88" + std::string(n % 7, 'x') + "e\xCC\x81\xCC\x81\n";
     for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}, std::int16_t{3}}) {
-        for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+        for (const std::size_t block :
+             {std::size_t{1}, std::size_t{2}, std::size_t{17}, std::size_t{4096}}) {
             JobSettings settings;
             settings.structured = true;
             settings.utf8 = true;
