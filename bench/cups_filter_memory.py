@@ -4,7 +4,7 @@
     cups_filter_memory.py ROOT TEXT [PPD]
 
 ROOT is an unpacked install (the packages' tree); the filter runs as CUPS
-runs it, its job going to /dev/null. GNU time's "maximum resident set"
+runs it, its job going to a temporary file. GNU time's "maximum resident set"
 reports the largest of a process and the children it waited for, so each
 process's own peak (VmHWM) is read from /proc while it runs, for the
 filter and vantrel apart; the option reader, which lives for a few
@@ -14,6 +14,7 @@ milliseconds, is measured on a run of its own.
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -51,7 +52,9 @@ def main():
     filt = os.path.join(root, "usr/lib/cups/filter/vantreltops")
     peaks = {}
     start = time.monotonic()
-    with open(os.devnull, "wb") as out:
+    # A real file: a job that goes nowhere could be cut short.
+    job = tempfile.NamedTemporaryFile(prefix="vantrel-cups-job-")
+    with job as out:
         p = subprocess.Popen([filt, "1", "user", "title", "1", "", text], stdout=out,
                              stderr=subprocess.DEVNULL, env=env)
         while p.poll() is None:
@@ -62,7 +65,8 @@ def main():
                 if kb is not None and key != "?":
                     peaks[key] = max(peaks.get(key, 0), kb)
             time.sleep(0.002)
-    seconds = time.monotonic() - start
+        seconds = time.monotonic() - start
+        size = os.fstat(out.fileno()).st_size
     # The option reader ends within milliseconds, before most samples: its
     # peak comes from a run of its own under GNU time, whose own small fork
     # is all that the figure takes in besides.
@@ -70,7 +74,8 @@ def main():
     timed = subprocess.run(["/usr/bin/time", "-f", "%M", reader, "1", "user", "title", "1", "",
                             text], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     peaks["vantrel-cups-switches"] = int(timed.stderr.split()[-1])
-    print(f"exit {p.returncode}, {seconds:.2f} s; peak resident memory per process:")
+    print(f"exit {p.returncode}, {seconds:.2f} s, a job of {size / 1e6:.1f} MB; "
+          "peak resident memory per process:")
     for key, kb in sorted(peaks.items()):
         print(f"  {key:24} {kb / 1024:.1f} MB")
 
