@@ -54,6 +54,11 @@ constexpr std::string_view kHelp =
     "   M=<A4, Letter, Legal, A3, A5, B5, Executive, Tabloid or WxH points>\n"
     "      for the paper <implies /D; default is the system's paper>\n"
     "   /Z for 0x1A as a character: the text ends only at the end of the file\n"
+    "   W=<points> for the width of a Courier column <implies /D>\n"
+    "   S=<points> for the line spacing <implies /D; default is the point size>\n"
+    "   E=<points, or left,right,top,bottom> for the margins <implies /D; 18>\n"
+    "   /R for landscape turned the other way <implies /L>\n"
+    "   /O with /L or /R: the spooler turns the sheets, the job does not\n"
     "\n"
     "--version prints the version. The manual page vantrel(1) tells more.\n";
 
