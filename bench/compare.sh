@@ -8,7 +8,7 @@
 # Usage: bash bench/compare.sh [--quick] [--fresh] [WORK_PARENT]
 #   --quick        fewer runs, for a first look
 #   --fresh        remove each output before every run: no command pays
-#                  for cutting the file a run before left (see README)
+#                  for cutting the file a run before left (see docs/performance.md)
 #   WORK_PARENT    where the temporary folder goes (default $TMPDIR or /tmp);
 #                  it needs about 3 GiB free for the 1 GiB line and its job
 set -euo pipefail
@@ -26,7 +26,7 @@ for arg in "$@"; do
   esac
 done
 
-packages=(cmake ninja-build g++ hyperfine jq enscript a2ps time perl)
+packages=(cmake ninja-build g++ libpaper-dev hyperfine jq enscript a2ps time perl)
 bash tests/install_packages.sh "${packages[@]}"
 
 build=build-bench

@@ -9,17 +9,21 @@ cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
 # make runs the README's first command, which uses CMake's default
-# generator; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
+# generator; libpaper-dev names the structured job's papers; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
+# psutils (psselect, psnup) handles the structured jobs as spoolers do;
 # groff-base checks the manual page; dpkg-dev and file let CPack find the
 # Debian package's dependencies, and lintian checks the packages;
 # cups-daemon, cups-client, cups-core-drivers (pstops) and cups-filters
 # (CUPS's own text filter, which ours must win against) serve the print
-# test through a private cupsd; clang, clang-tidy, libclang-rt-14-dev
+# test through a private cupsd, whose jobs' attributes ipptool
+# (cups-ipp-utils) reads, and libcups2-dev builds the filter, which
+# reads the job's options and the queue's PPD with libcups; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
 # smoke run; clang-format checks the format of the sources.
-packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
-          groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
+packages=(cmake ninja-build make g++ libpaper-dev libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
+          psutils groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
+          cups-ipp-utils libcups2-dev
           clang clang-tidy libclang-rt-14-dev cppcheck clang-format)
 bash tests/install_packages.sh "${packages[@]}"
 

@@ -8,6 +8,8 @@ FileIdentity from_stat(const struct stat& st) {
     FileIdentity id;
     id.device = st.st_dev;
     id.inode = st.st_ino;
+    id.regular = S_ISREG(st.st_mode);
+    id.modified = st.st_mtime;
     id.character_device = S_ISCHR(st.st_mode);
     id.valid = true;
     return id;

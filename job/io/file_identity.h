@@ -7,6 +7,8 @@
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
+    bool regular = false;  // a regular file: it can be read again
+    time_t modified = 0;   // the time of the last change
     // A character device (a terminal, /dev/null) takes what is written
     // without giving it back: it may be read and written in one run.
     // Anything else would be read as it is written.

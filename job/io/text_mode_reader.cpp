@@ -80,7 +80,15 @@ bool TextModeReader::take(int fd, bool owned, std::size_t block_size) {
         ::operator new[](kPage + block_size_ + 1, std::align_val_t{kPage})));
     block_ = buffer_.get() + kPage;
     next_ = end_ = block_;
-    at_end_ = failed_ = ahead_ = false;
+    at_end_ = failed_ = ahead_ = keep_ctrl_z_ = false;
+    start_ = S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
+    return true;
+}
+
+bool TextModeReader::rewind() {
+    if (fd_ < 0 || start_ < 0 || lseek(fd_, start_, SEEK_SET) != start_) return false;
+    next_ = end_ = block_;
+    at_end_ = ahead_ = false;
     return true;
 }
 
@@ -132,7 +140,7 @@ bool TextModeReader::fill() {
 // data, and a CR that ends a read from a terminal in line mode is a typed
 // line end.
 std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
-    if (const void* ctrl_z = std::memchr(data, 0x1A, size)) {
+    if (const void* ctrl_z = keep_ctrl_z_ ? nullptr : std::memchr(data, 0x1A, size)) {
         at_end_ = true;
         return static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
     }
@@ -148,7 +156,7 @@ std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
 std::size_t TextModeReader::read_after_line_end(unsigned char* slot) {
     const ssize_t n = read_retrying(fd_, slot, 1);
     failed_ = failed_ || n < 0;
-    if (n <= 0 || *slot == 0x1A) {
+    if (n <= 0 || (*slot == 0x1A && !keep_ctrl_z_)) {
         at_end_ = true;
         return 0;
     }
