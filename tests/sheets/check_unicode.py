@@ -126,6 +126,23 @@ def group_drawing(g, r, paper):
             g.expect(down >= 6 * 25 - 2, f"longest vertical run {down} px, six lines are 150")
 
 
+@group("unicode_columns", papers=BOTH)
+def group_columns(g, r, paper):
+    """In Courier every character of the other sets takes one column, and
+    the text after it in the same string keeps to the columns."""
+    rows = ["├── changelog", "│   Łódź Ωμέγα Жук → ≤", "    changelog", "    Lodz Omega Zuk x y"]
+    with g.case(f"{paper}: words after box drawing start where they do after blanks"):
+        job = r.job("\r\n".join(rows).encode() + b"\r\n", "/U")
+        words = re.findall(r'xMin="([\d.]+)"[^>]*xMax="([\d.]+)"[^>]*>([^<]*)</word>',
+                           pdf_text(r, job, paper, "-bbox"))
+        spans = {w: (float(a), float(b)) for a, b, w in words}
+        for drawn, plain in (("changelog", "changelog"), ("Łódź", "Lodz"), ("Ωμέγα", "Omega"),
+                             ("Жук", "Zuk"), ("≤", "y")):
+            if g.expect(drawn in spans and plain in spans, f"words {sorted(spans)}"):
+                g.expect(abs(spans[drawn][1] - spans[plain][1]) < 0.5,
+                         f"{drawn} ends at {spans[drawn][1]:.2f}, {plain} at {spans[plain][1]:.2f}")
+
+
 @group("unicode_boxes", papers=BOTH)
 def group_boxes(g, r, paper):
     """Characters that cannot print leave no text but ink in their cells;
