@@ -390,8 +390,12 @@ void convert(const BodyTables& tables, BodyState& state, TextModeWriter& output,
         const std::size_t stop = convert_chunk(tables, p, chunk, bits);
         if (stop < chunk.size) {
             end_split_line(p, chunk.bytes, masks.lf, stop);
-            const ExactEnd exact =
-                finish_exactly(tables, state, output, p, at + stop, at + chunk.size, end);
+            // A character of another font set than the open string's costs
+            // the exact routine that character only, not the rest of the
+            // chunk: text may change sets every few words.
+            const unsigned char* const from = at + stop;
+            const unsigned char* const to = *from >= 0xC0 ? from + 1 : at + chunk.size;
+            const ExactEnd exact = finish_exactly(tables, state, output, p, from, to, end);
             p = exact.position;
             room_end = p.out + kRoom;
             at = exact.stop;
