@@ -246,3 +246,21 @@ def group_wrap(g, r, paper):
                                         f"{wanted[at:at + 10]!r}")
                 g.expect(len(sheets) == 1 and len(sheets[0].lines) > 3,
                          f"{[len(s.lines) for s in sheets]} printed lines")
+
+
+@group("unicode_sheets", papers=BOTH)
+def group_sheets(g, r, paper):
+    """A sheet that the prolog starts inside a page of the text, for a page
+    longer than the sheet or a line wrapped past its end, goes on in the
+    font set of the string."""
+    words = ["Съешь", "же", "ещё", "этих", "мягких", "булок", "да", "выпей", "чаю"]
+    lines = [" ".join(words[(n + k) % len(words)] for k in range(8)) for n in range(150)]
+    lines[40] = lines[40] * 12
+    text = "\r\n".join(lines) + "\r\n"
+    for args in (["P=20"], ["F=2", "P=20"], ["/L"]):
+        with g.case(f"{paper} {' '.join(args)}"):
+            got = "".join(pdf_text(r, r.job(text.encode(), "/U", *args), paper, "-raw").split())
+            wanted = "".join(text.split())
+            at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
+                      min(len(got), len(wanted)))
+            g.expect(got == wanted, f"at {at}: {got[at:at + 10]!r}, wanted {wanted[at:at + 10]!r}")
