@@ -45,13 +45,12 @@ bool is_margins(std::string_view text) {
     return true;
 }
 
+// A name first: "Executive" holds an x too.
 bool is_paper(std::string_view text) {
+    for (const char* name : {"A4", "Letter", "Legal", "A3", "A5", "Executive", "Tabloid"})
+        if (text == name) return true;
     const std::size_t x = text.find('x');
-    if (x == std::string_view::npos) {
-        for (const char* name : {"A4", "Letter", "Legal", "A3", "A5", "Executive", "Tabloid"})
-            if (text == name) return true;
-        return false;
-    }
+    if (x == std::string_view::npos) return false;
     const auto side = [](std::string_view digits) {
         return digits.find_first_not_of("0123456789") == std::string_view::npos &&
                is_number(digits, 72, 14400);
