@@ -50,19 +50,19 @@ constexpr CharacterText octal_text(unsigned code) {
             4};
 }
 
-constexpr std::array<CharacterText, kGlyphSets * 256> make_glyph_texts() {
-    std::array<CharacterText, kGlyphSets * 256> texts{};
+constexpr std::array<CharacterText, kGlyphSetCodes> make_glyph_texts() {
+    std::array<CharacterText, kGlyphSetCodes> texts{};
     for (unsigned code = 0; code < 256; ++code) texts[code] = kCharacterTexts[code];
     for (unsigned set = 1; set < kGlyphSets; ++set)
         for (unsigned code = 0; code < 256; ++code)
-            texts[set * 256 + code] =
+            texts[std::size_t{set} * 256 + code] =
                 code >= 0x20 && code < 0x7F ? kCharacterTexts[code] : octal_text(code);
     return texts;
 }
 
 constexpr std::array<CharacterText, kGlyphPoints> make_point_texts(
     const std::array<Glyph, kGlyphPoints>& glyphs,
-    const std::array<CharacterText, kGlyphSets * 256>& texts) {
+    const std::array<CharacterText, kGlyphSetCodes>& texts) {
     std::array<CharacterText, kGlyphPoints> points{};
     for (std::size_t cp = 0; cp < kGlyphPoints; ++cp) {
         const Glyph glyph = glyphs[cp];
@@ -162,7 +162,7 @@ constexpr Composition kCompositions[] = {
 }  // namespace
 
 constexpr std::array<Glyph, kGlyphPoints> kGlyphs = make_glyphs();
-constexpr std::array<CharacterText, kGlyphSets* 256> kGlyphTexts = make_glyph_texts();
+constexpr std::array<CharacterText, kGlyphSetCodes> kGlyphTexts = make_glyph_texts();
 constexpr std::array<CharacterText, kGlyphPoints> kPointTexts =
     make_point_texts(kGlyphs, kGlyphTexts);
 

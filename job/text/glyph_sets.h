@@ -14,6 +14,8 @@
 // arrows, signs and the hollow boxes at the codes outside it. The job names
 // the set of the strings that follow with "U<n>" between two strings.
 constexpr unsigned kGlyphSets = 6;
+// Codes of all the sets together, 256 a set.
+constexpr std::size_t kGlyphSetCodes = std::size_t{kGlyphSets} * 256;
 constexpr unsigned kSignSet = 5;
 
 // A glyph as one number: its set times 256 plus its code. kNoGlyph, in no
@@ -38,7 +40,7 @@ extern const std::array<Glyph, kGlyphPoints> kGlyphs;
 // How a glyph's code goes into a string: code page 1252 as before (an
 // ASCII byte as itself, the rest as an octal escape); in the other sets
 // every code outside ASCII as an octal escape.
-extern const std::array<CharacterText, kGlyphSets * 256> kGlyphTexts;
+extern const std::array<CharacterText, kGlyphSetCodes> kGlyphTexts;
 
 // The text and set of the glyph of each code point of the table, as the
 // body loop writes it; set_of(kNoGlyph) for none.
