@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "job/io/file_identity.h"
+#include "job/io/platform.h"
 
 void Console::say(std::string_view message) {
     writer_.write_text(message);

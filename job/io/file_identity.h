@@ -1,16 +1,16 @@
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
-// Device and inode of an open file, so that two names (hard links,
+// The volume and the file's number on it (device and inode on POSIX,
+// volume serial and file index on Windows), so that two names (hard links,
 // symlinks, /dev/stdout) can be recognised as the same file.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
     bool regular = false;  // only a regular file can lose its content
     bool valid = false;
 };
 
 FileIdentity identity_of_fd(int fd);
-FileIdentity identity_of_path(const char* path);
 bool same_file(const FileIdentity& a, const FileIdentity& b);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "job/io/file_identity.h"
+
+// The calls in which POSIX systems and Windows differ, and nothing else:
+// opening, reading, writing and closing files and devices, what an open
+// file is, the program's own path and arguments, and the standard streams.
+// Names are UTF-8 on both; Windows gets them as UTF-16. One source file
+// per system implements this header: platform_posix.cpp, platform_windows.cpp.
+
+// An open file or device: a descriptor on POSIX, a HANDLE on Windows.
+using NativeFile = std::intptr_t;
+constexpr NativeFile kNoFile = -1;
+
+enum class StandardStream { input = 0, output = 1, error = 2 };
+
+enum class OpenMode {
+    read,             // an existing file or a device
+    write_existing,   // an existing file or a device; nothing is created
+    write_or_create,  // as write_existing, but a missing file is created
+    create_new,       // a new file only; an existing one is an error
+};
+
+// Why an open failed, as far as the caller tells the cases apart.
+enum class OpenError { none, missing, exists, other };
+
+struct Opened {
+    NativeFile file = kNoFile;
+    OpenError error = OpenError::none;
+};
+
+enum class FileKind {
+    regular,
+    directory,
+    line_terminal,     // a terminal or console that hands over whole typed lines
+    character_device,  // any other device, taken byte by byte
+    other,             // a pipe or socket
+    unknown,           // the system could not tell
+};
+
+struct FileInfo {
+    FileKind kind = FileKind::unknown;
+    std::uint64_t size = 0;  // of a regular file
+    FileIdentity identity;   // valid for files on a disk
+};
+
+// No call here is retried by the caller: an interrupted call is retried
+// inside, and a pipe whose writer is gone reads as the end.
+Opened open_file(const char* name, OpenMode mode);
+// Bytes read, 0 at the end, -1 on an error.
+std::ptrdiff_t read_some(NativeFile file, unsigned char* data, std::size_t size);
+// Bytes written (at least 1), or -1 on an error.
+std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_t size);
+bool close_file(NativeFile file);
+// Cuts a file to length 0 and writes on from its start.
+bool truncate_file(NativeFile file);
+// Removes a file that this run created.
+bool remove_file(const char* name);
+
+FileInfo file_info(NativeFile file);
+// The identity of the file `name` opens, without opening it for data.
+FileIdentity identity_of_path(const char* name);
+
+// The standard stream as the program was started with it; kNoFile when
+// it was started without one.
+NativeFile standard_file(StandardStream stream);
+// Puts the null device where the program was started without `stream`,
+// so that no file the run opens can take its place; false when it could not.
+bool fill_missing_standard_file(StandardStream stream);
+// Names that the system itself gives to the standard stream (/dev/stdout,
+// /dev/fd/1 on Linux; none on Windows), "-" aside.
+bool is_system_name_of(std::string_view name, StandardStream stream);
+
+// The running program's own path as the system knows it (through PATH and
+// symlinks), else `argv0`.
+std::string own_program_path(const char* argv0);
+// Where the last folder separator of `path` is: "/" on POSIX; "\", "/"
+// and the ":" of a drive on Windows. npos when there is none.
+std::size_t last_separator(std::string_view path);
+// The arguments, element 0 the program's path, as UTF-8: on Windows from
+// the wide command line, whatever the ANSI code page is.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The paper of the user's locale ("a4" or "letter") where the system keeps
+// one and no paper library is used; empty otherwise.
+std::string locale_paper_name();

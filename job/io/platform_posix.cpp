@@ -1,0 +1,159 @@
+// The POSIX half of the platform layer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "job/io/platform.h"
+
+namespace {
+
+int descriptor(NativeFile file) {
+    return static_cast<int>(file);
+}
+
+int open_flags(OpenMode mode) {
+    constexpr int kAlways = O_CLOEXEC | O_NOCTTY;
+    switch (mode) {
+        case OpenMode::read:
+            return O_RDONLY | kAlways;
+        case OpenMode::write_existing:
+            return O_WRONLY | kAlways;
+        case OpenMode::write_or_create:
+            return O_WRONLY | O_CREAT | kAlways;
+        case OpenMode::create_new:
+            return O_WRONLY | O_CREAT | O_EXCL | kAlways;
+    }
+    return O_RDONLY | kAlways;
+}
+
+OpenError open_error(int error) {
+    if (error == ENOENT) return OpenError::missing;
+    if (error == EEXIST) return OpenError::exists;
+    return OpenError::other;
+}
+
+// A terminal in canonical mode hands over whole typed lines; every other
+// character device delivers bytes as they come.
+FileKind kind_of_character_device(int fd) {
+    struct termios tio {};
+    const bool line_mode = isatty(fd) && tcgetattr(fd, &tio) == 0 && (tio.c_lflag & ICANON) != 0;
+    return line_mode ? FileKind::line_terminal : FileKind::character_device;
+}
+
+FileKind kind_of(int fd, mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::regular;
+    if (S_ISDIR(mode)) return FileKind::directory;
+    if (S_ISCHR(mode)) return kind_of_character_device(fd);
+    return FileKind::other;
+}
+
+FileIdentity identity_from(const struct stat& st) {
+    return {st.st_dev, st.st_ino, S_ISREG(st.st_mode), true};
+}
+
+}  // namespace
+
+Opened open_file(const char* name, OpenMode mode) {
+    int fd;
+    do {
+        fd = ::open(name, open_flags(mode), 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {kNoFile, open_error(errno)};
+    return {fd, OpenError::none};
+}
+
+std::ptrdiff_t read_some(NativeFile file, unsigned char* data, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::read(descriptor(file), data, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::write(descriptor(file), data, size);
+    } while (n < 0 && errno == EINTR);
+    return n == 0 ? -1 : n;
+}
+
+// A close that EINTR interrupted has closed the descriptor on Linux.
+bool close_file(NativeFile file) {
+    return ::close(descriptor(file)) == 0 || errno == EINTR;
+}
+
+bool truncate_file(NativeFile file) {
+    return ftruncate(descriptor(file), 0) == 0;
+}
+
+bool remove_file(const char* name) {
+    return unlink(name) == 0;
+}
+
+FileInfo file_info(NativeFile file) {
+    const int fd = descriptor(file);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return {};
+    const bool regular = S_ISREG(st.st_mode);
+    return {kind_of(fd, st.st_mode), regular ? static_cast<std::uint64_t>(st.st_size) : 0,
+            identity_from(st)};
+}
+
+FileIdentity identity_of_path(const char* name) {
+    struct stat st {};
+    if (stat(name, &st) != 0) return {};
+    return identity_from(st);
+}
+
+NativeFile standard_file(StandardStream stream) {
+    const int fd = static_cast<int>(stream);
+    const bool closed = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+    return closed ? kNoFile : fd;
+}
+
+// The lowest free descriptor is taken, which is `stream` when those below
+// it are open: the caller fills them in order.
+bool fill_missing_standard_file(StandardStream stream) {
+    const int fd = static_cast<int>(stream);
+    if (standard_file(stream) != kNoFile) return true;
+    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    return null == fd;
+}
+
+bool is_system_name_of(std::string_view name, StandardStream stream) {
+    const std::string number = std::to_string(static_cast<int>(stream));
+    const std::string_view device = stream == StandardStream::input    ? "/dev/stdin"
+                                    : stream == StandardStream::output ? "/dev/stdout"
+                                                                       : "/dev/stderr";
+    return name == device || name == "/dev/fd/" + number || name == "/proc/self/fd/" + number;
+}
+
+std::string own_program_path(const char* argv0) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) break;
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+    return argv0 == nullptr ? std::string() : std::string(argv0);
+}
+
+// A backslash is an ordinary character of a file name here.
+std::size_t last_separator(std::string_view path) {
+    return path.rfind('/');
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+// libpaper, where it is used, knows the paper; the locale here does not.
+std::string locale_paper_name() {
+    return {};
+}

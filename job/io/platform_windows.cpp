@@ -1,0 +1,214 @@
+// The Windows half of the platform layer. Files are HANDLEs from
+// CreateFileW and are read and written with ReadFile and WriteFile: no C
+// runtime stream sits in between, so nothing is in text mode and every
+// byte goes through as it is.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <limits>
+
+#include "job/io/platform.h"
+
+namespace {
+
+HANDLE handle(NativeFile file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+NativeFile native(HANDLE h) {
+    return reinterpret_cast<NativeFile>(h);
+}
+
+std::wstring to_wide(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string to_utf8(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+DWORD creation_of(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::read:
+        case OpenMode::write_existing:
+            return OPEN_EXISTING;
+        case OpenMode::write_or_create:
+            return OPEN_ALWAYS;  // an existing file keeps its attributes
+        case OpenMode::create_new:
+            return CREATE_NEW;
+    }
+    return OPEN_EXISTING;
+}
+
+OpenError open_error(DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND) return OpenError::missing;
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return OpenError::exists;
+    return OpenError::other;
+}
+
+// Every file is shared for reading, writing and deleting, so that a name
+// open twice (input and output the same file) opens both times and the
+// identity check, not a sharing error, decides.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
+    const std::uint64_t index =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    const bool regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return {info.dwVolumeSerialNumber, index, regular, true};
+}
+
+FileKind kind_of_character_device(HANDLE h) {
+    DWORD mode = 0;
+    if (GetConsoleMode(h, &mode) && (mode & ENABLE_LINE_INPUT) != 0) return FileKind::line_terminal;
+    return FileKind::character_device;
+}
+
+DWORD std_handle_id(StandardStream stream) {
+    switch (stream) {
+        case StandardStream::input:
+            return STD_INPUT_HANDLE;
+        case StandardStream::output:
+            return STD_OUTPUT_HANDLE;
+        case StandardStream::error:
+            return STD_ERROR_HANDLE;
+    }
+    return STD_ERROR_HANDLE;
+}
+
+// ReadFile and WriteFile take a 32-bit count.
+DWORD chunk(std::size_t size) {
+    return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+}
+
+}  // namespace
+
+Opened open_file(const char* name, OpenMode mode) {
+    const DWORD access = mode == OpenMode::read ? GENERIC_READ : GENERIC_WRITE;
+    const HANDLE h = CreateFileW(to_wide(name).c_str(), access, kShareAll, nullptr,
+                                 creation_of(mode), FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {kNoFile, open_error(GetLastError())};
+    return {native(h), OpenError::none};
+}
+
+// A pipe whose writer has gone reports a broken pipe: that is its end.
+std::ptrdiff_t read_some(NativeFile file, unsigned char* data, std::size_t size) {
+    DWORD n = 0;
+    if (ReadFile(handle(file), data, chunk(size), &n, nullptr))
+        return static_cast<std::ptrdiff_t>(n);
+    const DWORD error = GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_t size) {
+    DWORD n = 0;
+    if (!WriteFile(handle(file), data, chunk(size), &n, nullptr) || n == 0) return -1;
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+bool close_file(NativeFile file) {
+    return CloseHandle(handle(file)) != 0;
+}
+
+bool truncate_file(NativeFile file) {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handle(file), start, nullptr, FILE_BEGIN) && SetEndOfFile(handle(file));
+}
+
+bool remove_file(const char* name) {
+    return DeleteFileW(to_wide(name).c_str()) != 0;
+}
+
+FileInfo file_info(NativeFile file) {
+    const HANDLE h = handle(file);
+    const DWORD type = GetFileType(h);
+    if (type == FILE_TYPE_CHAR) return {kind_of_character_device(h), 0, {}};
+    if (type == FILE_TYPE_PIPE) return {FileKind::other, 0, {}};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info)) return {};
+    const FileIdentity identity = identity_from(info);
+    if (!identity.regular) return {FileKind::directory, 0, identity};
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return {FileKind::regular, size, identity};
+}
+
+// Opened for no data at all, which a folder allows too with backup
+// semantics, and shared with every other opener.
+FileIdentity identity_of_path(const char* name) {
+    const HANDLE h = CreateFileW(to_wide(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return known ? identity_from(info) : FileIdentity{};
+}
+
+NativeFile standard_file(StandardStream stream) {
+    const HANDLE h = GetStdHandle(std_handle_id(stream));
+    return h == nullptr || h == INVALID_HANDLE_VALUE ? kNoFile : native(h);
+}
+
+bool fill_missing_standard_file(StandardStream stream) {
+    if (standard_file(stream) != kNoFile) return true;
+    const HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    return null != INVALID_HANDLE_VALUE && SetStdHandle(std_handle_id(stream), null);
+}
+
+bool is_system_name_of(std::string_view, StandardStream) {
+    return false;
+}
+
+std::string own_program_path(const char* argv0) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (n == 0) break;
+        if (n < size) return to_utf8(std::wstring_view(buffer.data(), n));
+        buffer.resize(buffer.size() * 2);
+    }
+    return argv0 == nullptr ? std::string() : std::string(argv0);
+}
+
+std::size_t last_separator(std::string_view path) {
+    return path.find_last_of("\\/:");
+}
+
+// The command line as the caller typed it, split the way every Windows
+// program splits it; the narrow argv of the C runtime would have gone
+// through the ANSI code page and lost what it cannot hold.
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> args;
+    args.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) args.push_back(to_utf8(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+// The locale's measurement system: 1 is US Letter, the paper of the US and
+// Canada, 9 is A4; the other sizes it may name are no paper for a letter
+// of text, and get A4.
+std::string locale_paper_name() {
+    DWORD paper = 0;
+    const int n =
+        GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&paper), sizeof paper / sizeof(WCHAR));
+    return n > 0 && paper == 1 ? "letter" : "a4";
+}
