@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs a Windows program under Wine: wine-run.sh PREFIX PROGRAM.exe ARG...
-# The prefix lives in the build folder and is made on first use, under a
-# lock, so that tests started side by side do not all make it at once.
-# "wine-run.sh PREFIX --start" makes it and keeps its server running until
-# "wine-run.sh PREFIX --stop": one server for the whole test run.
+# The prefix lives where PREFIX says (the build folder) and is made on
+# first use. One wineserver serves every run; it stays for a minute after
+# the last program, or until "wine-run.sh PREFIX --stop". "--start" only
+# makes the prefix and starts the server.
 set -eu
 prefix=$1
 shift
@@ -14,17 +14,32 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
-make_prefix() {
+# Under a lock, so that tests started side by side make one prefix and
+# one server. The server holds "$prefix.server" locked while it runs. Its
+# session (services.exe and the rest) starts from a wineboot that has none
+# of the caller's pipes: started from a test's program instead, it would
+# inherit the test's output and the test runner would wait for it forever.
+start() {
   mkdir -p "$(dirname "$prefix")"
-  flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || "$1" wineboot.exe -i' sh "$wine"
+  flock -o "$prefix.lock" sh -c '
+    wine=$1 server=$2 lock=$3
+    flock -n "$lock" true || exit 0
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$wine" wineboot.exe -i
+      "$server" -k || true
+    fi
+    setsid flock "$lock" "$server" -f -p60 &
+    "$wine" wineboot.exe
+  ' sh "$wine" "$server" "$prefix.server" </dev/null >/dev/null 2>&1
 }
 
 case "${1:-}" in
   --start)
-    make_prefix
-    exec "$server" -p ;;
+    start
+    exit 0 ;;
   --stop)
-    exec "$server" -k ;;
+    "$server" -k 2>/dev/null || true
+    exit 0 ;;
 esac
-[ -f "$prefix/system.reg" ] || make_prefix
+flock -n "$prefix.server" true 2>/dev/null && start
 exec "$wine" "$@"
