@@ -87,6 +87,12 @@ std::size_t last_separator(std::string_view path);
 // the wide command line, whatever the ANSI code page is.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
+// Readies the process for the run: a reader of the job that goes away, or
+// a file-size limit, shows up as a failed write instead of a signal
+// (POSIX); a drive without its medium fails an open instead of asking the
+// user (Windows).
+void prepare_process();
+
 // The paper of the user's locale ("a4" or "letter") where the system keeps
 // one and no paper library is used; empty otherwise.
 std::string locale_paper_name();

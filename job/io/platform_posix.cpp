@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "job/io/platform.h"
 
@@ -156,4 +157,10 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 // libpaper, where it is used, knows the paper; the locale here does not.
 std::string locale_paper_name() {
     return {};
+}
+
+// Neither call can fail for these two signals.
+void prepare_process() {
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
 }

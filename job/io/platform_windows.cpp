@@ -212,3 +212,7 @@ std::string locale_paper_name() {
                         reinterpret_cast<LPWSTR>(&paper), sizeof paper / sizeof(WCHAR));
     return n > 0 && paper == 1 ? "letter" : "a4";
 }
+
+void prepare_process() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
