@@ -23,17 +23,47 @@ add_test(NAME Wine.Stop COMMAND ${VANTREL_WINE_RUN} ${VANTREL_WINE_PREFIX} --sto
 set_tests_properties(Wine.Start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(Wine.Stop PROPERTIES FIXTURES_CLEANUP wine)
 
+# The unit tests that hold nothing of POSIX (the reader's and writer's
+# own tests drive terminals and descriptors; the code page's compares
+# with iconv), and the Windows half of the platform layer.
 add_executable(vantrel_tests
+  unit/body_kernel_test.cpp
   support/byte_strings.cpp
+  unit/fixed_format_test.cpp
+  support/job_run.cpp
+  unit/job_writer_test.cpp
+  unit/job_writer_text_test.cpp
+  unit/number_reading_test.cpp
+  unit/option_reader_test.cpp
   unit/platform_test.cpp
   unit/platform_windows_test.cpp
+  support/reference_job.cpp
+  unit/reference_job_test.cpp
   support/temp_dir.cpp
+  unit/utf8_decoder_test.cpp
 )
 target_include_directories(vantrel_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(vantrel_tests PRIVATE vantrel_platform GTest::gtest GTest::gtest_main)
+target_link_libraries(vantrel_tests PRIVATE vantrel_app vantrel_core GTest::gtest
+                      GTest::gtest_main)
 target_compile_options(vantrel_tests PRIVATE ${VANTREL_WARNINGS})
 
 include(GoogleTest)
 # Listed when CTest runs, not while building: the build needs no Wine.
 gtest_discover_tests(vantrel_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES FIXTURES_REQUIRED wine)
+
+# vantrel.exe itself, from Linux: the worked examples, the console texts,
+# refusals, devices, paths and the prolog's place, and with the Linux
+# build's program given, its jobs against the Linux build's.
+set(VANTREL_LINUX_PROGRAM "" CACHE FILEPATH
+    "The Linux build's vantrel, whose jobs the Windows build's must equal")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+foreach(group examples console refusals devices paths prolog compare)
+  add_test(NAME WindowsProgram.${group}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/process/windows_program_test.py
+            --wine-run ${VANTREL_WINE_RUN} --prefix ${VANTREL_WINE_PREFIX}
+            --program $<TARGET_FILE:vantrel> --linux-program "${VANTREL_LINUX_PROGRAM}" ${group})
+  set_tests_properties(WindowsProgram.${group} PROPERTIES FIXTURES_REQUIRED wine)
+endforeach()
+# Without the Linux program there is nothing to compare with.
+set_tests_properties(WindowsProgram.compare PROPERTIES SKIP_RETURN_CODE 77 COST 100)

@@ -135,8 +135,12 @@ FileInfo file_info(NativeFile file) {
     const DWORD type = GetFileType(h);
     if (type == FILE_TYPE_CHAR) return {kind_of_character_device(h), 0, {}};
     if (type == FILE_TYPE_PIPE) return {FileKind::other, 0, {}};
+    if (type != FILE_TYPE_DISK) return {};
+    // A disk file whose information the system keeps back (Wine does for
+    // the standard streams it makes of Linux files) is still a file, of
+    // unknown identity.
     BY_HANDLE_FILE_INFORMATION info{};
-    if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info)) return {};
+    if (!GetFileInformationByHandle(h, &info)) return {FileKind::regular, 0, {}};
     const FileIdentity identity = identity_from(info);
     if (!identity.regular) return {FileKind::directory, 0, identity};
     const std::uint64_t size =

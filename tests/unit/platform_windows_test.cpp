@@ -1,26 +1,28 @@
 // The Windows half of the platform layer where it differs from POSIX:
-// folder separators, DOS device names, the paper of the locale.
+// folder separators, DOS device names, the paper of the locale, the
+// wide command line.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/prolog_path.h"
 #include "job/io/platform.h"
 
 namespace {
 
-TEST(PlatformWindows, LastSeparatorTakesBothSlashesAndTheDrive) {
+// The prolog lies beside the program whichever separator its path uses.
+TEST(PlatformWindows, PrologPathIsBesideTheProgram) {
     const struct {
-        const char* path;
-        std::size_t separator;
+        const char* program;
+        const char* prolog;
     } cases[] = {
-        {"C:\\TOOLS\\VANTREL.EXE", 8},
-        {"C:/tools/vantrel.exe", 8},
-        {"\\\\server\\share\\vantrel.exe", 14},
-        {"tools\\sub/vantrel.exe", 9},
-        {"C:VANTREL.EXE", 1},
-        {"VANTREL.EXE", std::string::npos},
+        {"C:\\TOOLS\\VANTREL.EXE", "C:\\TOOLS\\POSTSCRI.DLD"},
+        {"C:/tools/vantrel.exe", "C:/tools/POSTSCRI.DLD"},
+        {"\\\\server\\share\\vantrel.exe", "\\\\server\\share\\POSTSCRI.DLD"},
+        {"C:VANTREL.EXE", "C:POSTSCRI.DLD"},
+        {"VANTREL.EXE", "POSTSCRI.DLD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.separator, last_separator(c.path)) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(c.prolog, prolog_path_for(c.program)) << c.program;
 }
 
 // NUL takes every byte and gives none back, as a device, whatever the
