@@ -16,10 +16,12 @@ build=${1:-build-test}
 # test through a private cupsd; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
-# smoke run.
+# smoke run; g++-mingw-w64-x86-64 cross-builds the Windows program and
+# its tests, googletest gives GoogleTest's sources for that build, and
+# wine64 runs them.
 packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
-          clang clang-tidy libclang-rt-14-dev cppcheck)
+          clang clang-tidy libclang-rt-14-dev cppcheck g++-mingw-w64-x86-64 googletest wine64)
 bash tests/install_packages.sh "${packages[@]}"
 
 rm -rf "$build"
@@ -28,6 +30,15 @@ rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
+
+# The Windows build, cross-built and tested under Wine, its jobs compared
+# with those of the Linux program just built. Wine's prefix is made in
+# the build folder.
+rm -rf "$build-windows"
+cmake -S . -B "$build-windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVANTREL_LINUX_PROGRAM="$(realpath "$build")/vantrel"
+cmake --build "$build-windows"
+ctest --test-dir "$build-windows" --output-on-failure --no-tests=error -j "$(nproc)"
 
 if [ "${VANTREL_HARDENING:-1}" != 0 ]; then
   bash tests/hardening.sh "$build-hardening"

@@ -67,3 +67,11 @@ foreach(group examples console refusals devices paths prolog compare)
 endforeach()
 # Without the Linux program there is nothing to compare with.
 set_tests_properties(WindowsProgram.compare PROPERTIES SKIP_RETURN_CODE 77 COST 100)
+
+# The ZIP, made by cpack into a temporary folder.
+find_program(VANTREL_OBJDUMP NAMES ${VANTREL_MINGW_PREFIX}-objdump objdump REQUIRED)
+add_test(NAME Packaging.WindowsZip
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows_zip_check.py
+          --cpack ${CMAKE_CPACK_COMMAND} --build-dir ${PROJECT_BINARY_DIR}
+          --objdump ${VANTREL_OBJDUMP} --prolog ${PROJECT_SOURCE_DIR}/prolog/POSTSCRI.DLD
+          --version ${PROJECT_VERSION})
