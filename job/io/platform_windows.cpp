@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "job/io/platform.h"
@@ -111,7 +112,25 @@ std::ptrdiff_t read_some(NativeFile file, unsigned char* data, std::size_t size)
     return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
+// A console shows bytes in its own code page. Text beyond ASCII that is
+// UTF-8 (a file name as typed, in a message) goes to it as UTF-16, so that
+// it shows as typed; every other byte goes as it is.
+bool wrote_to_console(HANDLE h, const unsigned char* data, std::size_t size) {
+    DWORD mode = 0;
+    if (GetFileType(h) != FILE_TYPE_CHAR || !GetConsoleMode(h, &mode)) return false;
+    const auto* text = reinterpret_cast<const char*>(data);
+    const int length = static_cast<int>(chunk(size));
+    if (std::all_of(text, text + length, [](char c) { return (c & 0x80) == 0; })) return false;
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
+    if (n <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, length, wide.data(), n);
+    DWORD written = 0;
+    return WriteConsoleW(h, wide.data(), static_cast<DWORD>(n), &written, nullptr) != 0;
+}
+
 std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_t size) {
+    if (wrote_to_console(handle(file), data, size)) return static_cast<std::ptrdiff_t>(chunk(size));
     DWORD n = 0;
     if (!WriteFile(handle(file), data, chunk(size), &n, nullptr) || n == 0) return -1;
     return static_cast<std::ptrdiff_t>(n);
