@@ -25,6 +25,32 @@ constexpr std::string_view kUsage =
     "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\n"
     "   P=<number between 1.00 & 99.99> for point size <default is 12>\n";
 
+// The answer to --help: the usage text of a Unix program, in the lines
+// of the classic one, with every switch and option and their real ranges.
+constexpr std::string_view kHelp =
+    "\n"
+    "Usage: vantrel IN.TXT OUT.PS [switches]\n"
+    "       vantrel --help | -h | --version\n"
+    "\n"
+    "Turns the text file IN.TXT into a PostScript job in OUT.PS, which can be\n"
+    "any output device or file name. - as IN.TXT is standard input, and as\n"
+    "OUT.PS standard output; the messages then go to standard error.\n"
+    "\n"
+    "Optional switches (can be used in any order/combination, after the names):\n"
+    "   /C for compressed print\n"
+    "   /L for landscape printing\n"
+    "   /U for UTF-8 text\n"
+    "   /T for tab stops T= columns apart\n"
+    "   T=<number between 3 & 10> for tab stop spacing <default is 3; 8 with /T>\n"
+    "   F=<number between 1 & 3> for font number\n"
+    "      1 is Courier, fixed spacing <default font>\n"
+    "      2 is Helvetica, proportional spacing\n"
+    "      3 is Times, proportional spacing\n"
+    "   L=<number between 10 & 128> for page length <default is 63; 45 in landscape>\n"
+    "   P=<number between 1.00 & 99.99> for point size <default is 12>\n"
+    "\n"
+    "--version prints the version. The manual page vantrel(1) tells more.\n";
+
 constexpr std::string_view kVersion = "vantrel %s\n";
 constexpr std::string_view kUnknownOption = "\nUnknown option %s\n";
 // The refusals of option values; the first lacks its "be", as it always has.

@@ -1,17 +1,15 @@
 #include "app/run_sequence.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "app/console.h"
 #include "app/messages.h"
+#include "app/output_target.h"
 #include "app/prolog_path.h"
 #include "app/standard_streams.h"
-#include "job/io/stream_table.h"
 #include "job/job_writer.h"
 
 namespace {
@@ -26,108 +24,81 @@ struct JobFiles {
     std::string prolog_path;
 };
 
-bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
-    return a.regular && b.regular && same_file(a, b);
-}
-
-// Prints `message` with `name`, closes every stream and gives the failure
-// status.
-int refuse(Console& console, StreamTable& streams, std::string_view message,
-           std::string_view name) {
+// Prints `message` with `name` and gives the failure status; the streams
+// close as they go out of scope.
+int refuse(Console& console, std::string_view message, std::string_view name) {
     console.say(message, name);
-    streams.close_all();
     return kFailure;
 }
 
+// Reading and writing the same file would read the job as it is written;
+// a character device (a terminal, /dev/null) may be both.
+bool same_content(const FileIdentity& output, const FileIdentity& other) {
+    return same_file(output, other) && !output.character_device;
+}
+
+// The input: "-" and the names of standard input read it from where the
+// shell left it; a name of a closed standard stream opens nothing.
+bool open_input(TextModeReader& input, const char* name, const StandardStreams& standard) {
+    if (names_closed_stream(name, STDIN_FILENO, standard)) return false;
+    if (standard_fd_named(name, STDIN_FILENO) >= 0) return input.attach(STDIN_FILENO);
+    return input.open(name);
+}
+
+// The first block of the prolog and of the input, read before the output
+// loses anything; the name of the one that cannot be read, else null.
+const char* unreadable(TextModeReader& prolog, TextModeReader& input, const JobFiles& files) {
+    if (!prolog.read_ahead()) return files.prolog_path.c_str();
+    if (!input.read_ahead()) return files.input_name;
+    return nullptr;
+}
+
 int report(Console& console, JobStatus status, bool closed, const JobFiles& files) {
-    if (status == JobStatus::prolog_read_failed) {
-        console.say(messages::kCannotRead, files.prolog_path);
-        return kFailure;
-    }
-    if (status == JobStatus::input_read_failed) {
-        console.say(messages::kCannotRead, files.input_name);
-        return kFailure;
-    }
+    if (status == JobStatus::prolog_read_failed)
+        return refuse(console, messages::kCannotRead, files.prolog_path);
+    if (status == JobStatus::input_read_failed)
+        return refuse(console, messages::kCannotRead, files.input_name);
     if (status == JobStatus::written && closed) {
         console.say(messages::kWritten, files.output_name);
         return kSuccess;
     }
-    console.say(messages::kCannotWrite, files.output_name);
-    return kFailure;
+    return refuse(console, messages::kCannotWrite, files.output_name);
 }
 
-bool open_input(TextModeReader& input, const char* name, const StandardStreams& standard) {
-    if (!names_standard_stream(name, STDIN_FILENO)) return input.open(name);
-    return !standard.closed[STDIN_FILENO] && input.attach(STDIN_FILENO);
-}
-
-enum class OutputOpening { opened, missing, failed };
-
-// Opens the output without creating it, so that a run refused later leaves
-// no new file behind; standard output is taken as it is.
-OutputOpening open_output(TextModeWriter& output, const char* name,
-                          const StandardStreams& standard) {
-    if (names_standard_stream(name, STDOUT_FILENO)) {
-        if (standard.closed[STDOUT_FILENO]) return OutputOpening::failed;
-        output.attach(STDOUT_FILENO, kBlockSizeByKind);
-        return OutputOpening::opened;
-    }
-    if (output.open_existing(name)) return OutputOpening::opened;
-    return errno == ENOENT ? OutputOpening::missing : OutputOpening::failed;
-}
-
-// Whether a missing output could be made, found by making it and removing
-// it again: the refusal then names the output, as when it had been opened
-// before the prolog. O_EXCL makes sure the file removed is this one.
-bool could_create(const char* name) {
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return errno == EEXIST;
-    close(fd);
-    unlink(name);
-    return true;
-}
-
-// Readies the output for the job once nothing stands against it: a missing
-// file is created, an existing one cut; standard output is written at the
-// shell's offset and never cut.
-bool make_ready(TextModeWriter& output, const char* name, OutputOpening opening) {
-    if (opening == OutputOpening::missing) return output.open(name);
-    if (names_standard_stream(name, STDOUT_FILENO)) return true;
-    return output.truncate();
-}
-
-// The input, the output and the prolog are all opened before the output
-// loses anything: it is cut, or created, only once it is known to be
-// neither the input nor the prolog and the prolog can be read.
+// The input, the output and the prolog are all opened, and the first
+// blocks of the two read, before the output loses anything: it is cut, or
+// created, only once it is known to be neither the input nor the prolog
+// and both can be read.
 int convert(Console& console, const JobFiles& files, const JobSettings& settings,
             const StandardStreams& standard) {
-    StreamTable streams;
     TextModeReader input;
-    TextModeWriter output;
+    OutputTarget output;
     TextModeReader prolog;
     if (!open_input(input, files.input_name, standard))
-        return refuse(console, streams, messages::kCannotOpenInput, files.input_name);
-    streams.add(input);
-    const OutputOpening opening = open_output(output, files.output_name, standard);
-    if (opening == OutputOpening::failed)
-        return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
-    streams.add(output);
-    if (same_regular_file(output.identity(), input.identity()))
-        return refuse(console, streams, messages::kOutputIsInput, files.output_name);
-    if (!prolog.open(files.prolog_path.c_str())) {
-        if (opening == OutputOpening::missing && !could_create(files.output_name))
-            return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
-        return refuse(console, streams, messages::kCannotOpenProlog, files.prolog_path);
+        return refuse(console, messages::kCannotOpenInput, files.input_name);
+    if (!open_output(output, files.output_name, standard))
+        return refuse(console, messages::kCannotOpenOutput, files.output_name);
+    if (same_content(output_identity(output), input.identity()))
+        return refuse(console, messages::kOutputIsInput, files.output_name);
+    // A FIFO would block the run until something writes it.
+    if (!prolog.open_without_waiting(files.prolog_path.c_str())) {
+        if (!output_can_be_created(output))
+            return refuse(console, messages::kCannotOpenOutput, files.output_name);
+        return refuse(console, messages::kCannotOpenProlog, files.prolog_path);
     }
-    streams.add(prolog);
-    if (same_regular_file(output.identity(), prolog.identity()))
-        return refuse(console, streams, messages::kOutputIsProlog, files.output_name);
-    if (!make_ready(output, files.output_name, opening))
-        return refuse(console, streams, messages::kCannotOpenOutput, files.output_name);
+    if (same_content(output_identity(output), prolog.identity()))
+        return refuse(console, messages::kOutputIsProlog, files.output_name);
+    if (const char* name = unreadable(prolog, input, files)) {
+        console.say(messages::kWriting);
+        return refuse(console, messages::kCannotRead, name);
+    }
+    if (!commit_output(output))
+        return refuse(console, messages::kCannotOpenOutput, files.output_name);
 
     console.say(messages::kWriting);
-    const JobStatus status = JobWriter::write_job(prolog, input, output, settings);
-    const bool closed = streams.close_all();
+    const JobStatus status = JobWriter::write_job(prolog, input, output.writer, settings);
+    // Only the output's close tells whether the job reached it.
+    const bool closed = output.writer.close();
     return report(console, status, closed, files);
 }
 
@@ -154,27 +125,17 @@ void say_refusal(Console& console, const OptionsResult& options) {
     }
 }
 
-// "--help", "-h" and "--version" alone; true when `arg` was one of them.
-bool answer_query(std::string_view arg) {
-    Console console(STDOUT_FILENO);
-    if (arg == "--help" || arg == "-h") {
-        console.say(messages::kUsage);
-        return true;
-    }
-    if (arg == "--version") {
-        console.say(messages::kVersion, VANTREL_VERSION);
-        return true;
-    }
-    return false;
+// "--help", "-h" and "--version" alone are answered on standard output;
+// the exit status then tells whether the answer reached it.
+bool is_query(std::string_view arg) {
+    return arg == "--help" || arg == "-h" || arg == "--version";
 }
 
-// Console text goes to standard error when the job goes to standard output.
-int console_fd(const char* output_name, const StandardStreams& standard) {
-    if (output_name == nullptr) return STDOUT_FILENO;
-    if (names_standard_stream(output_name, STDOUT_FILENO)) return STDERR_FILENO;
-    // A closed standard output now holds /dev/null, which says nothing of
-    // where the job goes.
-    return standard.closed[STDOUT_FILENO] ? STDOUT_FILENO : console_fd_for(output_name);
+int answer_query(std::string_view arg) {
+    Console console(STDOUT_FILENO);
+    const bool said = arg == "--version" ? console.say(messages::kVersion, VANTREL_VERSION)
+                                         : console.say(messages::kHelp);
+    return said ? kSuccess : kFailure;
 }
 
 }  // namespace
@@ -182,9 +143,8 @@ int console_fd(const char* output_name, const StandardStreams& standard) {
 int run_sequence(ArgumentList args) {
     const StandardStreams standard = guard_standard_descriptors();
     if (!standard.guarded) return kFailure;
-    if (args.size() == 2 && answer_query(args[1])) return kSuccess;
-    const char* output_name = args.size() > 2 ? args[2] : nullptr;
-    Console console(console_fd(output_name, standard));
+    if (args.size() == 2 && is_query(args[1])) return answer_query(args[1]);
+    Console console(console_fd_for(args.size() > 2 ? args[2] : nullptr));
     if (args.size() < 3) {
         console.say(messages::kUsage);
         return kFailure;

@@ -61,6 +61,21 @@ void relay(std::string_view messages, const char* level) {
     }
 }
 
+// CUPS gives every filter its standard streams. A closed one would be
+// taken by the next descriptor opened, the pipe for vantrel's messages
+// among them: with standard input closed, vantrel would read its own
+// messages and never end. The text (unless a file is named) and the job need
+// theirs; any other closed one gets /dev/null.
+std::string check_standard_streams(bool text_on_stdin) {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == STDIN_FILENO && text_on_stdin) return "no text: standard input is closed";
+        if (fd == STDOUT_FILENO) return "no place for the job: standard output is closed";
+        if (open("/dev/null", O_RDWR) != fd) return "cannot open /dev/null";
+    }
+    return {};
+}
+
 int fail(const std::string& error) {
     (void)std::fprintf(stderr, "ERROR: vantrel filter: %s\n", error.c_str());
     return 1;
@@ -74,7 +89,8 @@ int main(int argc, char** argv) {
                            argc > 0 ? argv[0] : "vantreltops");
         return 1;
     }
-    std::string error;
+    std::string error = check_standard_streams(argc < 7);
+    if (!error.empty()) return fail(error);
     const std::string program = program_path(error);
     if (program.empty()) return fail(error);
     const int input = open_input(argc, argv, error);

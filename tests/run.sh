@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need (Debian packages), builds from scratch and
-# runs every test, then the sanitizer, clang, static-analysis and fuzz
-# runs of tests/hardening.sh (skipped with VANTREL_HARDENING=0).
+# Installs what the tests need (Debian packages), checks the format of the
+# C++ sources, builds from scratch and runs every test, then the sanitizer,
+# clang, static-analysis and fuzz runs of tests/hardening.sh (skipped with
+# VANTREL_HARDENING=0).
 # Usage: bash tests/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,13 +17,21 @@ build=${1:-build-test}
 # test through a private cupsd; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
-# smoke run; g++-mingw-w64-x86-64 cross-builds the Windows program and
-# its tests, googletest gives GoogleTest's sources for that build, and
-# wine64 runs them.
+# smoke run; clang-format checks the format of the sources;
+# g++-mingw-w64-x86-64 cross-builds the Windows program and its tests,
+# googletest gives GoogleTest's sources for that build, and wine64 runs
+# them.
 packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
-          clang clang-tidy libclang-rt-14-dev cppcheck g++-mingw-w64-x86-64 googletest wine64)
+          clang clang-tidy libclang-rt-14-dev cppcheck clang-format g++-mingw-w64-x86-64 googletest
+          wine64)
 bash tests/install_packages.sh "${packages[@]}"
+
+# Every C++ source as the committed .clang-format has it, checked before
+# the build so that a format error fails fast; `clang-format -i FILE`
+# fixes one.
+find app bench cups fuzz job options tests -name '*.cpp' -o -name '*.h' -o -name '*.inc' |
+  sort | xargs clang-format --dry-run --Werror
 
 rm -rf "$build"
 # Testing is off in a plain build; here it is required, and a missing

@@ -8,9 +8,15 @@
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t index = 0;
-    bool regular = false;  // only a regular file can lose its content
+    // A character device (a terminal, /dev/null) takes what is written
+    // without giving it back: it may be read and written in one run.
+    // Anything else would be read as it is written.
+    bool character_device = false;
     bool valid = false;
 };
 
 FileIdentity identity_of_fd(int fd);
+// The identity of the file `path` names, without opening it for data; in
+// the platform layer.
+FileIdentity identity_of_path(const char* path);
 bool same_file(const FileIdentity& a, const FileIdentity& b);

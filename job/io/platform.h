@@ -64,8 +64,7 @@ bool truncate_file(NativeFile file);
 bool remove_file(const char* name);
 
 FileInfo file_info(NativeFile file);
-// The identity of the file `name` opens, without opening it for data.
-FileIdentity identity_of_path(const char* name);
+// identity_of_path (file_identity.h) is defined here too.
 
 // The standard stream as the program was started with it; kNoFile when
 // it was started without one.

@@ -52,7 +52,7 @@ FileKind kind_of(int fd, mode_t mode) {
 }
 
 FileIdentity identity_from(const struct stat& st) {
-    return {st.st_dev, st.st_ino, S_ISREG(st.st_mode), true};
+    return {st.st_dev, st.st_ino, S_ISCHR(st.st_mode), true};
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
     const std::uint64_t index =
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    const bool regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    return {info.dwVolumeSerialNumber, index, regular, true};
+    // Only a file on a disk has one: a device never does.
+    return {info.dwVolumeSerialNumber, index, false, true};
 }
 
 FileKind kind_of_character_device(HANDLE h) {
@@ -161,7 +161,8 @@ FileInfo file_info(NativeFile file) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info)) return {FileKind::regular, 0, {}};
     const FileIdentity identity = identity_from(info);
-    if (!identity.regular) return {FileKind::directory, 0, identity};
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {FileKind::directory, 0, identity};
     const std::uint64_t size =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return {FileKind::regular, size, identity};

@@ -67,6 +67,19 @@ bool TextModeReader::open(const char* name, std::size_t block_size) {
     return false;
 }
 
+bool TextModeReader::open_without_waiting(const char* name, std::size_t block_size) {
+    close();
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    // Reads wait for data again once the type is known.
+    if (fstat(fd, &st) == 0 && !S_ISFIFO(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0 &&
+        take(fd, true, block_size))
+        return true;
+    ::close(fd);
+    return false;
+}
+
 bool TextModeReader::attach(int fd, std::size_t block_size) {
     close();
     return take(fd, false, block_size);
@@ -87,7 +100,7 @@ bool TextModeReader::take(int fd, bool owned, std::size_t block_size) {
         ::operator new[](kPage + block_size_ + 1, std::align_val_t{kPage})));
     block_ = buffer_.get() + kPage;
     next_ = end_ = block_;
-    held_cr_ = at_end_ = failed_ = leave_pairs_ = false;
+    held_cr_ = at_end_ = failed_ = leave_pairs_ = ahead_ = false;
     return true;
 }
 
@@ -99,6 +112,22 @@ void TextModeReader::close() {
     next_ = end_ = nullptr;
     held_cr_ = false;
     at_end_ = true;
+    ahead_ = false;
+}
+
+bool TextModeReader::read_ahead() {
+    if (ahead_) return ahead_result_ >= 0;
+    if (fd_ < 0 || at_end_ || next_ != end_) return !failed_;
+    ahead_result_ = read_retrying(fd_, block_, block_size_);
+    ahead_ = true;
+    return ahead_result_ >= 0;
+}
+
+// The next block from the file, or the one read ahead.
+ssize_t TextModeReader::read_block() {
+    if (!ahead_) return read_retrying(fd_, block_, block_size_);
+    ahead_ = false;
+    return ahead_result_;
 }
 
 // Reads the next block behind a held-back CR and translates it; false at
@@ -112,7 +141,7 @@ bool TextModeReader::fill() {
         unsigned char* const data = block_ - held;
         block_[-1] = '\r';  // the held CR, if any, goes before the new block
         held_cr_ = false;
-        const ssize_t n = read_retrying(fd_, block_, block_size_);
+        const ssize_t n = read_block();
         next_ = data;
         if (n <= 0) {
             // The end of the file, or a read error, leaves a held CR a CR.

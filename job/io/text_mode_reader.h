@@ -29,6 +29,9 @@ class TextModeReader {
     // Opens an existing file or device; never creates one. A directory is
     // refused. False when nothing could be opened.
     bool open(const char* name, std::size_t block_size = kBlockSizeByKind);
+    // Opens like `open`, but refuses a FIFO, which it finds without
+    // waiting for a writer: for a file that must be there already.
+    bool open_without_waiting(const char* name, std::size_t block_size = kBlockSizeByKind);
     // Reads a descriptor the reader does not own (standard input) as it
     // is, from where it stands; a directory is refused.
     bool attach(int fd, std::size_t block_size = kBlockSizeByKind);
@@ -53,6 +56,12 @@ class TextModeReader {
     // True when the bytes read hold CR LF pairs still to be translated.
     bool pairs_left_to_caller() const { return leave_pairs_ && kind_ == Kind::file; }
 
+    // Reads the next block now, before the caller commits to anything, so
+    // that a file that opens but cannot be read is found early; the block
+    // is translated as usual when it is delivered. False when the read
+    // failed.
+    bool read_ahead();
+
     // True once a read from the file or device has failed.
     bool failed() const { return failed_; }
     bool is_open() const { return fd_ >= 0; }
@@ -64,6 +73,7 @@ class TextModeReader {
 
     bool take(int fd, bool owned, std::size_t block_size);
     bool fill();
+    ssize_t read_block();
     std::size_t translate(unsigned char* data, std::size_t size);
     std::size_t read_after_line_end(unsigned char* slot);
 
@@ -86,4 +96,6 @@ class TextModeReader {
     bool leave_pairs_ = false;
     bool at_end_ = false;
     bool failed_ = false;
+    bool ahead_ = false;        // `block_` holds a block read ahead,
+    ssize_t ahead_result_ = 0;  // and this is what the read returned
 };

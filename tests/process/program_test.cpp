@@ -65,8 +65,8 @@ TEST_F(Program, ShortCommandLinePrintsTheUsage) {
 
 TEST_F(Program, HelpAndVersionAloneAnswerOnStandardOutput) {
     const std::pair<const char*, std::string> cases[] = {
-        {"--help", console_usage()},
-        {"-h", console_usage()},
+        {"--help", console_help()},
+        {"-h", console_help()},
         {"--version", console_version()},
     };
     for (const auto& [arg, answer] : cases) {

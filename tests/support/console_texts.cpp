@@ -33,6 +33,31 @@ std::string console_usage() {
            "   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n";
 }
 
+std::string console_help() {
+    return "\r\n"
+           "Usage: vantrel IN.TXT OUT.PS [switches]\r\n"
+           "       vantrel --help | -h | --version\r\n"
+           "\r\n"
+           "Turns the text file IN.TXT into a PostScript job in OUT.PS, which can be\r\n"
+           "any output device or file name. - as IN.TXT is standard input, and as\r\n"
+           "OUT.PS standard output; the messages then go to standard error.\r\n"
+           "\r\n"
+           "Optional switches (can be used in any order/combination, after the names):\r\n"
+           "   /C for compressed print\r\n"
+           "   /L for landscape printing\r\n"
+           "   /U for UTF-8 text\r\n"
+           "   /T for tab stops T= columns apart\r\n"
+           "   T=<number between 3 & 10> for tab stop spacing <default is 3; 8 with /T>\r\n"
+           "   F=<number between 1 & 3> for font number\r\n"
+           "      1 is Courier, fixed spacing <default font>\r\n"
+           "      2 is Helvetica, proportional spacing\r\n"
+           "      3 is Times, proportional spacing\r\n"
+           "   L=<number between 10 & 128> for page length <default is 63; 45 in landscape>\r\n"
+           "   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n"
+           "\r\n"
+           "--version prints the version. The manual page vantrel(1) tells more.\r\n";
+}
+
 std::string console_version() {
     return std::string("vantrel ") + VANTREL_VERSION + "\r\n";
 }

@@ -13,6 +13,8 @@ std::string console_cannot_read(const std::string& input);
 
 // A run refused before the job begins.
 std::string console_usage();
+// The answer to --help: every switch and option with its real range.
+std::string console_help();
 std::string console_version();
 std::string console_unknown_option(const std::string& arg);
 std::string console_bad_tab();

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -43,13 +45,15 @@ bool close_descriptors(const RunOptions& options) {
                              const RunOptions& options, int out, const std::string& err_path) {
     const int in =
         options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = options.stderr_fd >= 0
+                        ? options.stderr_fd
+                        : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(options.cwd.c_str()) != 0 || !become_user(options) ||
         !set_limit(RLIMIT_FSIZE, options.file_size_limit) ||
         !set_limit(RLIMIT_NOFILE, options.descriptor_limit) ||
-        std::signal(SIGPIPE, SIG_DFL) == SIG_ERR || std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR ||
-        !close_descriptors(options))
+        (options.time_limit && setpgid(0, 0) != 0) || std::signal(SIGPIPE, SIG_DFL) == SIG_ERR ||
+        std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || !close_descriptors(options))
         _exit(127);
     std::vector<char*> argv;
     std::string argv0 = options.argv0.empty() ? program : options.argv0;
@@ -74,6 +78,22 @@ void read_pipe(int fd, std::size_t limit, Outcome& outcome) {
     close(fd);
 }
 
+// Waits for the child; past the time limit, kills its process group.
+bool wait_child(pid_t pid, const RunOptions& options, int& wstatus) {
+    if (!options.time_limit) return waitpid(pid, &wstatus, 0) == pid;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(*options.time_limit);
+    for (;;) {
+        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done != 0) return done == pid;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(-pid, SIGKILL);
+            return waitpid(pid, &wstatus, 0) == pid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
@@ -96,6 +116,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
             out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         exec_child(program, args, options, out, err_path);
     }
+    if (pid > 0 && options.time_limit) setpgid(pid, pid);  // before a kill can come
     Outcome outcome;
     if (reads_stdout) {
         close(pipe_ends[1]);
@@ -105,10 +126,10 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
             close(pipe_ends[0]);
     }
     int wstatus = 0;
-    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return outcome;
+    if (pid < 0 || !wait_child(pid, options, wstatus)) return outcome;
     outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     if (!reads_stdout && options.stdout_fd < 0) outcome.out = read_file(out_path);
-    outcome.err = read_file(err_path);
+    if (options.stderr_fd < 0) outcome.err = read_file(err_path);
     return outcome;
 }
 

@@ -27,6 +27,7 @@ struct RunOptions {
     // the caller keeps and closes them. /dev/null and stdout_file otherwise.
     int stdin_fd = -1;
     int stdout_fd = -1;
+    int stderr_fd = -1;  // with it, Outcome::err stays empty
     // Descriptors closed before the program starts, like `<&-` or `>&-`.
     std::vector<int> closed_fds;
 
@@ -41,6 +42,10 @@ struct RunOptions {
     std::optional<std::uint64_t> file_size_limit;
     // A limit on the number of open descriptors (ulimit -n).
     std::optional<std::uint64_t> descriptor_limit;
+    // Seconds after which the program and every process it started are
+    // killed (status 128 + SIGKILL), so that a run that hangs fails its
+    // test instead of stopping the suite. Not with a stdout pipe.
+    std::optional<unsigned> time_limit;
     // Run as this user and group (needs root); else as the test's user.
     std::optional<uid_t> uid;
     std::optional<gid_t> gid;

@@ -86,7 +86,7 @@ TEST_F(Platform, IdentityFollowsTheFileNotTheName) {
     ASSERT_NE(kNoFile, opened.file);
     const FileIdentity open_identity = file_info(opened.file).identity;
     EXPECT_TRUE(open_identity.valid);
-    EXPECT_TRUE(open_identity.regular);
+    EXPECT_FALSE(open_identity.character_device);
     const std::string spelled =
         dir_.path() + "/./../" + std::filesystem::path(dir_.path()).filename().string() + "/one";
     for (const std::string& same : {name, path("link"), spelled})
