@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,7 @@ enum class StandardStream { input = 0, output = 1, error = 2 };
 
 enum class OpenMode {
     read,             // an existing file or a device
+    read_no_wait,     // as read, but a FIFO, which would wait for a writer, is refused
     write_existing,   // an existing file or a device; nothing is created
     write_or_create,  // as write_existing, but a missing file is created
     create_new,       // a new file only; an existing one is an error
@@ -69,12 +71,15 @@ FileInfo file_info(NativeFile file);
 // The standard stream as the program was started with it; kNoFile when
 // it was started without one.
 NativeFile standard_file(StandardStream stream);
-// Puts the null device where the program was started without `stream`,
-// so that no file the run opens can take its place; false when it could not.
-bool fill_missing_standard_file(StandardStream stream);
-// Names that the system itself gives to the standard stream (/dev/stdout,
-// /dev/fd/1 on Linux; none on Windows), "-" aside.
-bool is_system_name_of(std::string_view name, StandardStream stream);
+// Puts one empty pipe, read end only, in the place of every standard
+// stream that `closed` marks, so that no file the run opens can land
+// there: reads from it end at once and writes fail, as they would on the
+// closed stream. `guard` is the pipe's identity where the system gives a
+// pipe one (POSIX). False when the pipe could not be put in place.
+bool guard_closed_standard_files(const std::array<bool, 3>& closed, FileIdentity& guard);
+// True when `file` is open for the use: writing, or else reading. Windows
+// does not tell, and the answer there is true.
+bool is_open_for(NativeFile file, bool writing);
 
 // The running program's own path as the system knows it (through PATH and
 // symlinks), else `argv0`.

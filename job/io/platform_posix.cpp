@@ -20,6 +20,8 @@ int open_flags(OpenMode mode) {
     switch (mode) {
         case OpenMode::read:
             return O_RDONLY | kAlways;
+        case OpenMode::read_no_wait:
+            return O_RDONLY | O_NONBLOCK | kAlways;
         case OpenMode::write_existing:
             return O_WRONLY | kAlways;
         case OpenMode::write_or_create:
@@ -55,6 +57,15 @@ FileIdentity identity_from(const struct stat& st) {
     return {st.st_dev, st.st_ino, S_ISCHR(st.st_mode), true};
 }
 
+// Opened without waiting, a FIFO is known by its type before any writer
+// comes; anything else reads and waits for data as usual from then on.
+bool keep_unless_fifo(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && !S_ISFIFO(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0) return true;
+    ::close(fd);
+    return false;
+}
+
 }  // namespace
 
 Opened open_file(const char* name, OpenMode mode) {
@@ -63,6 +74,7 @@ Opened open_file(const char* name, OpenMode mode) {
         fd = ::open(name, open_flags(mode), 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return {kNoFile, open_error(errno)};
+    if (mode == OpenMode::read_no_wait && !keep_unless_fifo(fd)) return {kNoFile, OpenError::other};
     return {fd, OpenError::none};
 }
 
@@ -116,21 +128,26 @@ NativeFile standard_file(StandardStream stream) {
     return closed ? kNoFile : fd;
 }
 
-// The lowest free descriptor is taken, which is `stream` when those below
-// it are open: the caller fills them in order.
-bool fill_missing_standard_file(StandardStream stream) {
-    const int fd = static_cast<int>(stream);
-    if (standard_file(stream) != kNoFile) return true;
-    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
-    return null == fd;
+// The read end lands on the first closed descriptor, the lowest free one,
+// and the write end on the next closed one or above 2; the read end then
+// takes the places of the others, the write end's included.
+bool guard_closed_standard_files(const std::array<bool, 3>& closed, FileIdentity& guard) {
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    bool guarded = true;
+    for (int fd = ends[0] + 1; fd < 3; ++fd) {
+        if (closed[static_cast<std::size_t>(fd)] && dup2(ends[0], fd) != fd) guarded = false;
+    }
+    if (ends[1] > 2) ::close(ends[1]);
+    guard = file_info(ends[0]).identity;
+    return guarded;
 }
 
-bool is_system_name_of(std::string_view name, StandardStream stream) {
-    const std::string number = std::to_string(static_cast<int>(stream));
-    const std::string_view device = stream == StandardStream::input    ? "/dev/stdin"
-                                    : stream == StandardStream::output ? "/dev/stdout"
-                                                                       : "/dev/stderr";
-    return name == device || name == "/dev/fd/" + number || name == "/proc/self/fd/" + number;
+bool is_open_for(NativeFile file, bool writing) {
+    const int flags = fcntl(descriptor(file), F_GETFL);
+    if (flags < 0) return false;
+    const int access = flags & O_ACCMODE;
+    return access == O_RDWR || access == (writing ? O_WRONLY : O_RDONLY);
 }
 
 std::string own_program_path(const char* argv0) {

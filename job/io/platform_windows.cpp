@@ -42,6 +42,7 @@ std::string to_utf8(std::wstring_view wide) {
 DWORD creation_of(OpenMode mode) {
     switch (mode) {
         case OpenMode::read:
+        case OpenMode::read_no_wait:  // a busy pipe fails the open; none waits
         case OpenMode::write_existing:
             return OPEN_EXISTING;
         case OpenMode::write_or_create:
@@ -96,7 +97,8 @@ DWORD chunk(std::size_t size) {
 }  // namespace
 
 Opened open_file(const char* name, OpenMode mode) {
-    const DWORD access = mode == OpenMode::read ? GENERIC_READ : GENERIC_WRITE;
+    const bool reading = mode == OpenMode::read || mode == OpenMode::read_no_wait;
+    const DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
     const HANDLE h = CreateFileW(to_wide(name).c_str(), access, kShareAll, nullptr,
                                  creation_of(mode), FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {kNoFile, open_error(GetLastError())};
@@ -185,15 +187,25 @@ NativeFile standard_file(StandardStream stream) {
     return h == nullptr || h == INVALID_HANDLE_VALUE ? kNoFile : native(h);
 }
 
-bool fill_missing_standard_file(StandardStream stream) {
-    if (standard_file(stream) != kNoFile) return true;
-    const HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    return null != INVALID_HANDLE_VALUE && SetStdHandle(std_handle_id(stream), null);
+// An anonymous pipe has no name that could reach it, and no identity.
+bool guard_closed_standard_files(const std::array<bool, 3>& closed, FileIdentity& guard) {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return false;
+    CloseHandle(write_end);
+    guard = {};
+    bool guarded = true;
+    for (const StandardStream stream :
+         {StandardStream::input, StandardStream::output, StandardStream::error}) {
+        if (closed[static_cast<std::size_t>(stream)] &&
+            !SetStdHandle(std_handle_id(stream), read_end))
+            guarded = false;
+    }
+    return guarded;
 }
 
-bool is_system_name_of(std::string_view, StandardStream) {
-    return false;
+bool is_open_for(NativeFile, bool) {
+    return true;
 }
 
 std::string own_program_path(const char* argv0) {

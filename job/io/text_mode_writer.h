@@ -7,6 +7,7 @@
 
 #include "job/io/block_size.h"
 #include "job/io/file_identity.h"
+#include "job/io/platform.h"
 
 // Writes a DOS text file or a device: every LF leaves as CR LF. Bytes
 // collect in the writer's own buffer and go out a block at a time.
@@ -21,11 +22,12 @@ class TextModeWriter {
     // existing file is not cut yet: `truncate` does that once the caller
     // knows the file may lose its content.
     bool open(const char* name, std::size_t block_size = kBlockSizeByKind);
-    // Opens an existing file or device for writing and creates nothing;
-    // errno tells why it failed.
-    bool open_existing(const char* name, std::size_t block_size = kBlockSizeByKind);
-    // Writes to a descriptor the writer does not own (the console).
-    void attach(int fd, std::size_t block_size = kBlockSize);
+    // Opens an existing file or device for writing and creates nothing
+    // (with `mode` write_existing); says why it failed.
+    OpenError open_existing(const char* name, std::size_t block_size = kBlockSizeByKind,
+                            OpenMode mode = OpenMode::write_existing);
+    // Writes to a file the writer does not own (the console).
+    void attach(NativeFile file, std::size_t block_size = kBlockSize);
     // Cuts a regular file to length 0; devices, pipes and a file that is
     // empty already are left alone (on ext4 a cut, even of an empty file,
     // makes the close write the whole new content out at once).
@@ -87,8 +89,8 @@ class TextModeWriter {
     // write, the flush or the close failed.
     bool close();
     bool failed() const { return failed_; }
-    bool is_open() const { return fd_ >= 0; }
-    FileIdentity identity() const { return identity_of_fd(fd_); }
+    bool is_open() const { return file_ != kNoFile; }
+    FileIdentity identity() const { return file_info(file_).identity; }
 
    private:
     void put(unsigned char c) {
@@ -97,9 +99,9 @@ class TextModeWriter {
     }
     void write_plain_in_blocks(const unsigned char* data, std::size_t size);
     void send_whole_blocks();
-    void reset(int fd, bool owned, std::size_t block_size);
+    void reset(NativeFile file, bool owned, std::size_t block_size);
 
-    int fd_ = -1;
+    NativeFile file_ = kNoFile;
     bool owned_ = false;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t block_size_ = 0;

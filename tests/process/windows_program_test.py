@@ -234,11 +234,12 @@ def group_console(c, r):
     f = r.folder()
     for args in ([], ["in.txt"], ["-v"], ["/?"]):
         expect_run(c, f"usage for {args}", f.run(*args), 1, USAGE)
-    expect_run(c, "--help", f.run("--help"), 0, USAGE)
-    version = f.run("--version")
-    c.equal("--version: exit status", 0, version.status)
-    c.true(f"--version says {escape(version.out)}",
-           version.out.startswith(b"vantrel ") and version.out.endswith(b"\r\n"))
+    # The full answers are compared with the Linux build's ("compare").
+    for query, start in (("--help", b"\r\nUsage: vantrel "), ("--version", b"vantrel ")):
+        answer = f.run(query)
+        c.equal(f"{query}: exit status", 0, answer.status)
+        c.true(f"{query} says {escape(answer.out)}",
+               answer.out.startswith(start) and answer.out.endswith(b"\r\n"))
     refusals = [
         (["T=2"], b"\r\nTab setting must between 3 and 10\r\n"),
         (["F=4"], b"\r\nFont number must be between 1 and 3\r\n"),
@@ -368,6 +369,11 @@ COMPARE_SWITCHES = [
     # refused, with the same message from both
     ["T=2"], ["F=0"], ["P=100"], ["L=9"], ["/X"], ["junk"], ["T=4", "T=99"],
 ]
+# Whole command lines: the queries, the usage, switches ahead of the names.
+COMPARE_COMMANDS = [
+    [], ["first.txt"], ["--help"], ["-h"], ["--version"], ["--help", "x"], ["/L", "first.txt", "out.ps"],
+    ["missing.txt", "out.ps"], ["first.txt", "first.txt"], ["first.txt", "out.ps", "out.ps"],
+]
 
 
 def group_compare(c, r):
@@ -384,23 +390,24 @@ def group_compare(c, r):
         write(folder.prolog, real_prolog)
         for name, data in COMPARE_INPUTS.items():
             write(folder.work(name), data)
+    commands = [[name, "out.ps", *switches] for name in COMPARE_INPUTS
+                for switches in COMPARE_SWITCHES] + COMPARE_COMMANDS
     compared = 0
-    for name in COMPARE_INPUTS:
-        for switches in COMPARE_SWITCHES:
-            what = f"{name} {' '.join(switches)}"
-            linux_run = r.run(os.path.join(linux.bin, "vantrel"), [name, "out.ps", *switches],
-                              linux.work_dir)
-            windows_run = windows.run(name, "out.ps", *switches)
-            c.equal(f"{what}: exit status", linux_run.status, windows_run.status)
-            c.bytes_equal(f"{what}: console", linux_run.out, windows_run.out)
-            c.bytes_equal(f"{what}: standard error", linux_run.err, windows_run.err)
-            if linux_run.status == 0:
-                c.bytes_equal(f"{what}: job", read(linux.work("out.ps")),
-                              read(windows.work("out.ps")))
-            for folder in (linux, windows):
-                if os.path.exists(folder.work("out.ps")):
-                    os.remove(folder.work("out.ps"))
-            compared += 1
+    for args in commands:
+        what = " ".join(args)
+        linux_run = r.run(os.path.join(linux.bin, "vantrel"), args, linux.work_dir)
+        windows_run = windows.run(*args)
+        c.equal(f"{what}: exit status", linux_run.status, windows_run.status)
+        c.bytes_equal(f"{what}: console", linux_run.out, windows_run.out)
+        c.bytes_equal(f"{what}: standard error", linux_run.err, windows_run.err)
+        jobs = [folder.work("out.ps") for folder in (linux, windows)]
+        c.equal(f"{what}: a job left behind", os.path.exists(jobs[0]), os.path.exists(jobs[1]))
+        if os.path.exists(jobs[0]) and os.path.exists(jobs[1]):
+            c.bytes_equal(f"{what}: job", read(jobs[0]), read(jobs[1]))
+        for job in jobs:
+            if os.path.exists(job):
+                os.remove(job)
+        compared += 1
     print(f"{compared} runs compared")
     return 0
 
