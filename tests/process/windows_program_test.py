@@ -263,6 +263,7 @@ def group_refusals(c, r):
     os.mkdir(f.work("folder"))
     write(f.work("keep.ps"), b"precious")
     os.link(f.work("in.txt"), f.work("hard.txt"))
+    os.symlink("in.txt", f.work("soft.txt"))
     cases = [
         (["missing.txt", "keep.ps"], cannot_open_input("missing.txt")),
         (["/L", "in.txt", "keep.ps"], unknown_option("keep.ps")),
@@ -273,6 +274,7 @@ def group_refusals(c, r):
         (["in.txt", "IN.TXT"], output_is_input("IN.TXT")),
         (["in.txt", ".\\..\\work\\in.txt"], output_is_input(".\\..\\work\\in.txt")),
         (["in.txt", "hard.txt"], output_is_input("hard.txt")),
+        (["in.txt", "soft.txt"], output_is_input("soft.txt")),
         (["in.txt", windows_path(f.work("in.txt"))],
          output_is_input(windows_path(f.work("in.txt")))),
         (["in.txt", "..\\bin\\postscri.dld"], output_is_prolog("..\\bin\\postscri.dld")),
@@ -288,7 +290,7 @@ def group_devices(c, r):
     """NUL takes the job; "-" reads standard input and writes standard
     output, the console then on standard error."""
     f = r.folder()
-    for name in ("NUL", "nul", "NUL.PS"):
+    for name in ("NUL", "nul", "NUL.PS", "\\\\.\\NUL"):
         expect_run(c, f"job to {name}", f.run("in.txt", name), 0, written(name))
         c.true(f"{name} made a file", not os.path.exists(f.work(name)))
     expect_run(c, "input from NUL", f.run("NUL", "out.ps"), 0, written("out.ps"))
@@ -306,7 +308,9 @@ def group_paths(c, r):
     f = r.folder()
     source = windows_path(f.work("in.txt"))
     target = windows_path(f.work("out.ps"))
-    for output in (target, target.replace("\\", "/"), target.lower()):
+    drive_relative = "Z:" + target[2:].rsplit("\\", 1)[1]  # the current folder of drive Z:
+    for output in (target, target.replace("\\", "/"), target.lower(), "\\\\?\\" + target,
+                   drive_relative):
         os.path.exists(f.work("out.ps")) and os.remove(f.work("out.ps"))
         expect_run(c, f"to {output}", f.run(source, output), 0, written(output))
         c.bytes_equal(f"job at {output}", FIRST_JOB, read(f.work("out.ps")))
