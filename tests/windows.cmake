@@ -29,6 +29,7 @@ set_tests_properties(Wine.Stop PROPERTIES FIXTURES_CLEANUP wine)
 add_executable(vantrel_tests
   unit/body_kernel_test.cpp
   support/byte_strings.cpp
+  support/console_texts.cpp
   unit/fixed_format_test.cpp
   support/job_run.cpp
   unit/job_writer_test.cpp
@@ -41,11 +42,16 @@ add_executable(vantrel_tests
   unit/reference_job_test.cpp
   support/temp_dir.cpp
   unit/utf8_decoder_test.cpp
+  process/windows_standard_streams_test.cpp
 )
 target_include_directories(vantrel_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(vantrel_tests PRIVATE vantrel_app vantrel_core GTest::gtest
                       GTest::gtest_main)
 target_compile_options(vantrel_tests PRIVATE ${VANTREL_WARNINGS})
+target_compile_definitions(vantrel_tests PRIVATE
+  VANTREL_BINARY="$<TARGET_FILE:vantrel>"
+  VANTREL_VERSION="${PROJECT_VERSION}")
+add_dependencies(vantrel_tests vantrel)
 
 include(GoogleTest)
 # Listed when CTest runs, not while building: the build needs no Wine.
