@@ -16,7 +16,7 @@ struct FileIdentity {
 };
 
 FileIdentity identity_of_fd(int fd);
-// The identity of the file `path` names, without opening it for data; in
+// The identity of the file `name` names, without opening it for data; in
 // the platform layer.
-FileIdentity identity_of_path(const char* path);
+FileIdentity identity_of_path(const char* name);
 bool same_file(const FileIdentity& a, const FileIdentity& b);

@@ -28,10 +28,10 @@ std::string random_name() {
 TempDir::TempDir() {
     const fs::path base = fs::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path path = base / random_name();
-        if (!fs::create_directory(path)) continue;
-        fs::permissions(path, kOwnerOnly, fs::perm_options::replace);
-        path_ = path.string();
+        const fs::path candidate = base / random_name();
+        if (!fs::create_directory(candidate)) continue;
+        fs::permissions(candidate, kOwnerOnly, fs::perm_options::replace);
+        path_ = candidate.string();
         return;
     }
     throw std::runtime_error("cannot make a temporary folder");

@@ -38,7 +38,7 @@ TEST_F(Platform, OpensTellMissingAndExistingApart) {
 // 0x1A is a byte like any other at this level.
 TEST_F(Platform, BytesGoThroughUnchangedAndATruncateStartsOver) {
     const std::string name = path("bytes");
-    const std::string bytes = std::string("a\nb\r\nc\x1A\xFF\0d", 11);
+    const std::string bytes = std::string("a\nb\r\nc\x1A\xFF\0d", 10);
     const Opened out = open_file(name.c_str(), OpenMode::write_or_create);
     ASSERT_NE(kNoFile, out.file);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
