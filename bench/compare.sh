@@ -8,7 +8,7 @@
 # Usage: bash bench/compare.sh [--quick] [--fresh] [WORK_PARENT]
 #   --quick        fewer runs, for a first look
 #   --fresh        remove each output before every run: no command pays
-#                  for cutting the file a run before left (see README)
+#                  for cutting the file a run before left (see docs/performance.md)
 #   WORK_PARENT    where the temporary folder goes (default $TMPDIR or /tmp);
 #                  it needs about 3 GiB free for the 1 GiB line and its job
 set -euo pipefail

@@ -116,14 +116,14 @@ void write_job(benchmark::State& state, const char* input_name, const JobSetting
     const std::string input_path = corpus().dir.file(input_name);
     const std::string output_path = corpus().dir.file("out.ps");
     const auto block = static_cast<std::size_t>(state.range(0));
-    const auto paths = kernel_paths_here();
-    const auto path_index = static_cast<std::size_t>(state.range(1));
-    if (path_index >= paths.size()) {
+    const auto kernels = body_kernels();
+    const auto kernel_index = static_cast<std::size_t>(state.range(1));
+    if (kernel_index >= kernels.size() || !kernels[kernel_index].supported()) {
         state.SkipWithError("this processor cannot run that body loop");
         return;
     }
-    const KernelPath path = paths[path_index];
-    state.SetLabel(kernel_path_name(path));
+    const BodyKernel& kernel = kernels[kernel_index];
+    state.SetLabel(kernel.name);
     for (auto _ : state) {
         TextModeReader prolog;
         TextModeReader input;
@@ -133,7 +133,7 @@ void write_job(benchmark::State& state, const char* input_name, const JobSetting
             state.SkipWithError("cannot open the files");
             return;
         }
-        const JobStatus status = JobWriter::write_job(prolog, input, output, settings, path);
+        const JobStatus status = JobWriter::write_job(prolog, input, output, settings, kernel);
         if (!output.close() || status != JobStatus::written) {
             state.SkipWithError("the job was not written");
             return;
@@ -149,7 +149,7 @@ void block_sizes(benchmark::internal::Benchmark* b) {
     for (const std::int64_t block :
          {std::int64_t{512}, std::int64_t{4096}, static_cast<std::int64_t>(kBlockSize),
           static_cast<std::int64_t>(kFileBlockSize)})
-        for (std::int64_t path = 0; path < 3; ++path) b->Args({block, path});
+        for (std::int64_t kernel = 0; kernel < 3; ++kernel) b->Args({block, kernel});
     b->Unit(benchmark::kMillisecond);
 }
 

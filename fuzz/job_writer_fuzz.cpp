@@ -32,7 +32,7 @@ struct JobCase {
     std::string input;
     JobSettings settings;
     std::size_t blocks[3] = {};  // prolog, input, output
-    KernelPath path = KernelPath::portable;
+    const BodyKernel* kernel = &body_kernels().front();
 };
 
 JobCase read_case(const std::uint8_t* data, std::size_t size) {
@@ -50,8 +50,9 @@ JobCase read_case(const std::uint8_t* data, std::size_t size) {
     for (std::size_t& block : c.blocks) block = fuzz.ConsumeIntegralInRange<std::size_t>(0, 1100);
     // One body loop a run, so that each gets as many runs as it would
     // alone; the coverage of each is its own.
-    const auto paths = kernel_paths_here();
-    c.path = paths[fuzz.ConsumeIntegralInRange<std::size_t>(0, paths.size() - 1)];
+    const auto kernels = body_kernels();
+    c.kernel = &kernels[fuzz.ConsumeIntegralInRange<std::size_t>(0, kernels.size() - 1)];
+    if (!c.kernel->supported()) c.kernel = &kernels.front();
     const unsigned stretch = fuzz.ConsumeIntegral<std::uint8_t>();
     c.prolog = fuzz.ConsumeBytesAsString(
         fuzz.ConsumeIntegralInRange<std::size_t>(0, fuzz.remaining_bytes()));
@@ -79,7 +80,7 @@ std::string program_job(const JobCase& c) {
     check(input.open(input_file.path().c_str(), c.blocks[1]), "input does not open", 0);
     check(output.open(output_file.path().c_str(), c.blocks[2]) && output.truncate(),
           "output does not open", 0);
-    const JobStatus status = JobWriter::write_job(prolog, input, output, c.settings, c.path);
+    const JobStatus status = JobWriter::write_job(prolog, input, output, c.settings, *c.kernel);
     check(status == JobStatus::written, "job not written", 0);
     check(output.close(), "output does not close", 0);
     return output_file.contents();
@@ -186,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string job = program_job(c);
     check_job(job, c);
     const std::string what =
-        std::string("job differs from the reference in the ") + kernel_path_name(c.path) + " loop";
+        std::string("job differs from the reference in the ") + c.kernel->name + " loop";
     check(job == reference_job(c.prolog, c.input, c.settings), what.c_str(), 0);
     return 0;
 }

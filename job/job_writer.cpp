@@ -3,6 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "job/body/line_ends.h"
+#include "job/fixed_format.h"
+
 namespace {
 
 constexpr std::string_view kShow = "show\n";
@@ -26,13 +29,13 @@ JobWriter::JobWriter(TextModeWriter& output, const JobSettings& settings)
 
 JobStatus JobWriter::write_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
-                               KernelPath path) {
+                               const BodyKernel& kernel) {
     JobWriter writer(output, settings);
     writer.copy_prolog(prolog);
     if (prolog.failed()) return JobStatus::prolog_read_failed;
     if (output.failed()) return JobStatus::output_write_failed;
     writer.write_setup();
-    writer.write_body(input, body_kernel(path));
+    writer.write_body(input, kernel);
     if (input.failed()) return JobStatus::input_read_failed;
     if (output.failed()) return JobStatus::output_write_failed;
     writer.write_trailer();
@@ -40,9 +43,11 @@ JobStatus JobWriter::write_job(TextModeReader& prolog, TextModeReader& input,
 }
 
 void JobWriter::copy_prolog(TextModeReader& prolog) {
+    TextCopy copy;
     for (auto text = prolog.read_span(); !text.empty() && !output_.failed();
          text = prolog.read_span())
-        output_.write_text({reinterpret_cast<const char*>(text.data()), text.size()});
+        copy_text(copy, output_, text);
+    finish_copy(copy, output_);
 }
 
 void JobWriter::write_setup() {
@@ -51,21 +56,31 @@ void JobWriter::write_setup() {
     if (settings_.landscape) output_.write_text(kLandscape);
     output_.write_text(settings_.compressed ? kCompressed : kNormal);
     output_.write_text(kFontLines[static_cast<std::size_t>(settings_.font_number - 1)]);
-    if (settings_.point_size != 0.0f) output_.write_formatted(kPointSize, settings_.point_size);
+    if (settings_.point_size != 0.0f) write_point_size();
+}
+
+// The point-size lines, with the number in place of the "%W.Pf" of their
+// format.
+void JobWriter::write_point_size() {
+    const std::string_view format = kPointSize;
+    const std::size_t percent = format.find('%');
+    const std::size_t f = format.find('f', percent);
+    const FixedFormat directive =
+        parse_fixed_directive(format.substr(percent + 1, f - percent - 1));
+    output_.write_text(format.substr(0, percent));
+    output_.write_text(format_fixed(settings_.point_size, directive));
+    output_.write_text(format.substr(f + 1));
 }
 
 // Stops at the end of the input, or as soon as the output has failed, so
 // that a full disk does not make the rest of a large file pass in vain.
-// The body loop finds the CR LF pairs of a file itself, in its one pass.
-void JobWriter::write_body(TextModeReader& input, BodyKernel kernel) {
-    input.leave_pairs_to_caller();
-    const bool pairs = input.pairs_left_to_caller();
+void JobWriter::write_body(TextModeReader& input, const BodyKernel& kernel) {
     BodyState state;
     output_.write_byte('(');
     for (auto text = input.read_span(); !text.empty() && !output_.failed();
          text = input.read_span())
-        kernel(tables_, state, output_, text, pairs);
-    finish_body(state, output_);
+        kernel.convert(tables_, state, output_, text);
+    kernel.finish(tables_, state, output_);
 }
 
 void JobWriter::write_trailer() {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "job/body/body_kernel.h"
+#include "job/body/body_loop.h"
 #include "job/io/text_mode_reader.h"
 #include "job/io/text_mode_writer.h"
 #include "job/job_settings.h"
@@ -19,18 +19,19 @@ class JobWriter {
     // PostScript limits a string to this many characters.
     static constexpr std::size_t kMaxStringChars = kStringCharLimit;
 
-    // `path` picks the machine code of the body loop; every path writes
-    // the same job.
+    // `kernel` picks the machine code of the body loop; every kernel
+    // writes the same job.
     static JobStatus write_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
-                               KernelPath path = best_kernel_path());
+                               const BodyKernel& kernel = chosen_body_kernel());
 
    private:
     JobWriter(TextModeWriter& output, const JobSettings& settings);
 
     void copy_prolog(TextModeReader& prolog);
     void write_setup();
-    void write_body(TextModeReader& input, BodyKernel kernel);
+    void write_point_size();
+    void write_body(TextModeReader& input, const BodyKernel& kernel);
     void write_trailer();
 
     TextModeWriter& output_;

@@ -27,7 +27,7 @@ set_tests_properties(Wine.Stop PROPERTIES FIXTURES_CLEANUP wine)
 # own tests drive terminals and descriptors; the code page's compares
 # with iconv), and the Windows half of the platform layer.
 add_executable(vantrel_tests
-  unit/body_kernel_test.cpp
+  unit/body_loop_test.cpp
   support/byte_strings.cpp
   support/console_texts.cpp
   unit/fixed_format_test.cpp
@@ -47,7 +47,8 @@ add_executable(vantrel_tests
 target_include_directories(vantrel_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(vantrel_tests PRIVATE vantrel_app vantrel_core GTest::gtest
                       GTest::gtest_main)
-target_compile_options(vantrel_tests PRIVATE ${VANTREL_WARNINGS})
+target_compile_options(vantrel_tests PRIVATE ${VANTREL_WARNINGS}
+  -include ${CMAKE_CURRENT_SOURCE_DIR}/support/environment_windows.h)
 target_compile_definitions(vantrel_tests PRIVATE
   VANTREL_BINARY="$<TARGET_FILE:vantrel>"
   VANTREL_VERSION="${PROJECT_VERSION}")

@@ -57,9 +57,11 @@ struct FileInfo {
 Opened open_file(const char* name, OpenMode mode);
 // Bytes read, 0 at the end, -1 on an error.
 std::ptrdiff_t read_some(NativeFile file, unsigned char* data, std::size_t size);
-// Bytes written (at least 1), or -1 on an error.
+// Bytes written (at least 1), or minus the error number: errno's values,
+// a full disk on Windows as ENOSPC and any other failure there as EIO.
 std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_t size);
-bool close_file(NativeFile file);
+// 0, or the error number as for write_some.
+int close_file(NativeFile file);
 // Cuts a file to length 0 and writes on from its start.
 bool truncate_file(NativeFile file);
 // Removes a file that this run created.

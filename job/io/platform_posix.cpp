@@ -91,12 +91,14 @@ std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_
     do {
         n = ::write(descriptor(file), data, size);
     } while (n < 0 && errno == EINTR);
-    return n == 0 ? -1 : n;
+    if (n > 0) return n;
+    return n < 0 ? -errno : -EIO;
 }
 
 // A close that EINTR interrupted has closed the descriptor on Linux.
-bool close_file(NativeFile file) {
-    return ::close(descriptor(file)) == 0 || errno == EINTR;
+int close_file(NativeFile file) {
+    if (::close(descriptor(file)) == 0 || errno == EINTR) return 0;
+    return errno;
 }
 
 bool truncate_file(NativeFile file) {

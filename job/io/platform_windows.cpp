@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include "job/io/platform.h"
@@ -89,6 +90,11 @@ DWORD std_handle_id(StandardStream stream) {
     return STD_ERROR_HANDLE;
 }
 
+// The errno value that stands for a failed write or close.
+int error_number(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+}
+
 // ReadFile and WriteFile take a 32-bit count.
 DWORD chunk(std::size_t size) {
     return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
@@ -134,12 +140,13 @@ bool wrote_to_console(HANDLE h, const unsigned char* data, std::size_t size) {
 std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_t size) {
     if (wrote_to_console(handle(file), data, size)) return static_cast<std::ptrdiff_t>(chunk(size));
     DWORD n = 0;
-    if (!WriteFile(handle(file), data, chunk(size), &n, nullptr) || n == 0) return -1;
-    return static_cast<std::ptrdiff_t>(n);
+    if (WriteFile(handle(file), data, chunk(size), &n, nullptr) && n != 0)
+        return static_cast<std::ptrdiff_t>(n);
+    return -error_number(GetLastError());
 }
 
-bool close_file(NativeFile file) {
-    return CloseHandle(handle(file)) != 0;
+int close_file(NativeFile file) {
+    return CloseHandle(handle(file)) ? 0 : error_number(GetLastError());
 }
 
 bool truncate_file(NativeFile file) {

@@ -7,26 +7,6 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 
-// Removes, in place, every CR that an LF follows; returns the new size.
-std::size_t drop_cr_before_lf(unsigned char* data, std::size_t size) {
-    const unsigned char* const end = data + size;
-    unsigned char* kept = data;        // the end of the bytes kept so far
-    const unsigned char* from = data;  // the start of the bytes not moved yet
-    const unsigned char* search = data;
-    while (const void* found = std::memchr(search, '\r', static_cast<std::size_t>(end - search))) {
-        const auto* cr = static_cast<const unsigned char*>(found);
-        search = cr + 1;
-        if (search == end || *search != '\n') continue;
-        const auto n = static_cast<std::size_t>(cr - from);
-        if (kept != from) std::memmove(kept, from, n);
-        kept += n;
-        from = search;
-    }
-    const auto n = static_cast<std::size_t>(end - from);
-    if (kept != from) std::memmove(kept, from, n);
-    return static_cast<std::size_t>(kept + n - data);
-}
-
 }  // namespace
 
 TextModeReader::~TextModeReader() {
@@ -76,7 +56,7 @@ bool TextModeReader::take(NativeFile file, bool owned, std::size_t block_size) {
         ::operator new[](kPage + block_size_ + 1, std::align_val_t{kPage})));
     block_ = buffer_.get() + kPage;
     next_ = end_ = block_;
-    held_cr_ = at_end_ = failed_ = leave_pairs_ = ahead_ = false;
+    at_end_ = failed_ = ahead_ = false;
     return true;
 }
 
@@ -86,7 +66,6 @@ void TextModeReader::close() {
     buffer_.reset();
     block_ = nullptr;
     next_ = end_ = nullptr;
-    held_cr_ = false;
     at_end_ = true;
     ahead_ = false;
 }
@@ -106,50 +85,36 @@ std::ptrdiff_t TextModeReader::read_block() {
     return ahead_result_;
 }
 
-// Reads the next block behind a held-back CR and translates it; false at
-// the end of the data, which stays the end from then on. A held-back CR
-// that is all there is to deliver makes it read on.
+// Reads the next block and applies the rules to it; false at the end of
+// the data, which stays the end from then on. A block that the rules
+// leave empty makes it read on.
 bool TextModeReader::fill() {
     next_ = end_ = block_;
     while (next_ == end_) {
         if (at_end_ || file_ == kNoFile) return false;
-        const std::size_t held = held_cr_ ? 1 : 0;
-        unsigned char* const data = block_ - held;
-        block_[-1] = '\r';  // the held CR, if any, goes before the new block
-        held_cr_ = false;
         const std::ptrdiff_t n = read_block();
-        next_ = data;
         if (n <= 0) {
-            // The end of the file, or a read error, leaves a held CR a CR.
+            // The end of the file, or a read error.
             failed_ = n < 0;
             at_end_ = true;
-            end_ = data + held;
-            break;
+            return false;
         }
-        end_ = data + translate(data, held + static_cast<std::size_t>(n));
+        end_ = block_ + translate(block_, static_cast<std::size_t>(n));
     }
-    return next_ != end_;
+    return true;
 }
 
-// The text-mode rules for the `size` bytes at `data`, of which the first
-// may be a CR held back from the block before.
+// The reader's rules for the `size` bytes at `data`: a 0x1A ends the
+// data, and a CR that ends a read from a terminal in line mode is a typed
+// line end.
 std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
     if (const void* ctrl_z = std::memchr(data, 0x1A, size)) {
-        // The data ends here; a CR before the 0x1A stays a CR.
-        size = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
         at_end_ = true;
-    } else if (data[size - 1] == '\r' && kind_ == Kind::file) {
-        held_cr_ = true;
-        --size;
-    } else if (data[size - 1] == '\r') {
-        // A CR that ends one read from a device is a typed line end. The
-        // LF it becomes is no LF of the device, so a CR before it stays.
-        const std::size_t kept = drop_cr_before_lf(data, size - 1);
-        data[kept] = '\n';
-        if (kind_ != Kind::cooked_device) return kept + 1;
-        return kept + 1 + read_after_line_end(data + kept + 1);
+        return static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
     }
-    return pairs_left_to_caller() ? size : drop_cr_before_lf(data, size);
+    if (kind_ != Kind::cooked_device || data[size - 1] != '\r') return size;
+    data[size - 1] = '\n';
+    return size + read_after_line_end(data + size);
 }
 
 // A terminal in line mode that turns CR into LF sends that LF after the

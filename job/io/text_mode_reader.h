@@ -8,16 +8,15 @@
 #include "job/io/file_identity.h"
 #include "job/io/platform.h"
 
-// Reads a DOS text file or a device: CR LF arrives as LF, a byte 0x1A
-// ends the data. Bytes come back as 0 to 255, the end as `kEnd`, or in
-// bulk as spans.
+// Reads a DOS text file or a device: a byte 0x1A ends the data, and a
+// terminal in line mode has its typed line end read as one LF. Bytes come
+// back as 0 to 255, the end as `kEnd`, or in bulk as spans.
 //
-// Each block is translated in place as it arrives, so that the buffer
-// holds exactly the bytes to deliver. A CR that ends a block of a file
-// waits for the next block, whose first byte decides whether it goes.
-// A caller that finds the CR LF pairs itself, in the same pass as its own
-// work, can have a file's blocks with the pairs left in
-// (`leave_pairs_to_caller`); a device's blocks are always translated.
+// CR LF pairs are left in: the body loop finds them in its own pass over
+// the bytes, and the prolog's copy with the same rule (job/body/line_ends.h).
+// What the reader delivers does not depend on how the file or device
+// split its bytes into reads, but for a terminal in line mode, whose
+// reads are the typed lines.
 class TextModeReader {
    public:
     static constexpr int kEnd = -1;
@@ -50,17 +49,10 @@ class TextModeReader {
         return rest;
     }
 
-    // From now on a file's CR LF pairs stay in the bytes read: a CR LF
-    // stands for one LF, and a CR at the end of a span is a CR, since a
-    // CR that ends a block waits for the next one. Call before reading.
-    void leave_pairs_to_caller() { leave_pairs_ = true; }
-    // True when the bytes read hold CR LF pairs still to be translated.
-    bool pairs_left_to_caller() const { return leave_pairs_ && kind_ == Kind::file; }
-
     // Reads the next block now, before the caller commits to anything, so
     // that a file that opens but cannot be read is found early; the block
-    // is translated as usual when it is delivered. False when the read
-    // failed.
+    // gets the reader's rules as usual when it is delivered. False when
+    // the read failed.
     bool read_ahead();
 
     // True once a read from the file or device has failed.
@@ -87,15 +79,12 @@ class TextModeReader {
     bool owned_ = false;
     Kind kind_ = Kind::file;
     // A page, then the block: read() fills `block_` at the start of a
-    // page (much faster than one that is not), and the byte before it
-    // holds a CR held back from the last block.
+    // page (much faster than one that is not).
     std::unique_ptr<unsigned char[], PageFree> buffer_;
     unsigned char* block_ = nullptr;
     std::size_t block_size_ = 0;
     const unsigned char* next_ = nullptr;  // the bytes not yet delivered
     const unsigned char* end_ = nullptr;
-    bool held_cr_ = false;  // the last block ended in a CR, not yet delivered
-    bool leave_pairs_ = false;
     bool at_end_ = false;
     bool failed_ = false;
     bool ahead_ = false;               // `block_` holds a block read ahead,

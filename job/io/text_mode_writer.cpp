@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
-#include "job/fixed_format.h"
-
 TextModeWriter::~TextModeWriter() {
     close();
 }
 
 bool TextModeWriter::open(const char* name, std::size_t block_size) {
-    return open_existing(name, block_size, OpenMode::write_or_create) == OpenError::none;
+    return open_as(name, OpenMode::write_or_create, block_size) == OpenError::none;
 }
 
-OpenError TextModeWriter::open_existing(const char* name, std::size_t block_size, OpenMode mode) {
+OpenError TextModeWriter::open_existing(const char* name, std::size_t block_size) {
+    return open_as(name, OpenMode::write_existing, block_size);
+}
+
+OpenError TextModeWriter::open_as(const char* name, OpenMode mode, std::size_t block_size) {
     close();
     const Opened opened = open_file(name, mode);
     if (opened.file != kNoFile) reset(opened.file, true, block_size);
@@ -29,9 +31,10 @@ void TextModeWriter::reset(NativeFile file, bool owned, std::size_t block_size) 
     owned_ = owned;
     const bool regular = file_info(file).kind == FileKind::regular;
     block_size_ = block_size_for(block_size, regular);
-    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_ + kDirectBytes);
+    capacity_ = block_size_ + kSpareRoom;
+    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
     len_ = 0;
-    failed_ = false;
+    error_ = 0;
 }
 
 bool TextModeWriter::truncate() {
@@ -55,13 +58,22 @@ void TextModeWriter::write_plain_in_blocks(const unsigned char* data, std::size_
     }
 }
 
-// Sends the whole blocks and moves the bytes after them to the front. The
-// last block stays when nothing follows it, so that the last byte written
-// is still there.
+// A reservation that does not fit: the whole blocks go first, and when
+// the room is still short the buffer grows, once for each larger size.
+void TextModeWriter::make_room(std::size_t size) {
+    if (buffer_ == nullptr) return;  // not open
+    if (len_ >= block_size_) send_whole_blocks();
+    if (capacity_ - len_ >= size) return;
+    const std::size_t capacity = block_size_ + size;
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    std::memcpy(buffer.get(), buffer_.get(), len_);
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
+}
+
+// Sends the whole blocks and moves the bytes after them to the front.
 void TextModeWriter::send_whole_blocks() {
-    std::size_t whole = len_ - len_ % block_size_;
-    if (whole == len_) whole -= block_size_;
-    if (whole == 0) return;
+    const std::size_t whole = len_ - len_ % block_size_;
     const std::size_t rest = len_ - whole;
     len_ = whole;
     flush();
@@ -69,42 +81,29 @@ void TextModeWriter::send_whole_blocks() {
     len_ = rest;
 }
 
-void TextModeWriter::write_formatted(std::string_view format, double value) {
-    const std::size_t percent = format.find('%');
-    const std::size_t f = format.find('f', percent);
-    if (percent == std::string_view::npos || f == std::string_view::npos) {
-        write_text(format);
-        return;
-    }
-    const FixedFormat directive =
-        parse_fixed_directive(format.substr(percent + 1, f - percent - 1));
-    write_text(format.substr(0, percent));
-    write_text(format_fixed(value, directive));
-    write_text(format.substr(f + 1));
-}
-
 // A short write is continued; after a failure the data is dropped, so
 // that a full disk cannot make the writer loop.
 bool TextModeWriter::flush() {
     std::size_t done = 0;
-    while (!failed_ && done < len_) {
+    while (error_ == 0 && done < len_) {
         const std::ptrdiff_t n = write_some(file_, buffer_.get() + done, len_ - done);
-        if (n <= 0) {
-            failed_ = true;
+        if (n < 0) {
+            error_ = static_cast<int>(-n);
             break;
         }
         done += static_cast<std::size_t>(n);
     }
     len_ = 0;
-    return !failed_;
+    return error_ == 0;
 }
 
 bool TextModeWriter::close() {
-    if (file_ == kNoFile) return !failed_;
+    if (file_ == kNoFile) return error_ == 0;
     flush();
-    if (owned_ && !close_file(file_)) failed_ = true;
+    const int closed = owned_ ? close_file(file_) : 0;
+    if (error_ == 0) error_ = closed;
     file_ = kNoFile;
     buffer_.reset();
-    block_size_ = 0;
-    return !failed_;
+    block_size_ = capacity_ = len_ = 0;
+    return error_ == 0;
 }

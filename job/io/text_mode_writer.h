@@ -9,8 +9,20 @@
 #include "job/io/file_identity.h"
 #include "job/io/platform.h"
 
+// The one place where an LF becomes CR LF on output: stores `text` at
+// `out` with each LF as CR LF and returns where it ends. The console, the
+// job's own lines and the body loop's stored line ends all come from here.
+constexpr unsigned char* store_dos_text(unsigned char* out, std::string_view text) {
+    for (const char c : text) {
+        if (c == '\n') *out++ = '\r';
+        *out++ = static_cast<unsigned char>(c);
+    }
+    return out;
+}
+
 // Writes a DOS text file or a device: every LF leaves as CR LF. Bytes
-// collect in the writer's own buffer and go out a block at a time.
+// collect in the writer's own buffer and go out a block at a time. A
+// write that fails keeps its error number; the bytes after it are dropped.
 class TextModeWriter {
    public:
     TextModeWriter() = default;
@@ -22,10 +34,9 @@ class TextModeWriter {
     // existing file is not cut yet: `truncate` does that once the caller
     // knows the file may lose its content.
     bool open(const char* name, std::size_t block_size = kBlockSizeByKind);
-    // Opens an existing file or device for writing and creates nothing
-    // (with `mode` write_existing); says why it failed.
-    OpenError open_existing(const char* name, std::size_t block_size = kBlockSizeByKind,
-                            OpenMode mode = OpenMode::write_existing);
+    // Opens an existing file or device for writing and creates nothing;
+    // says why it failed.
+    OpenError open_existing(const char* name, std::size_t block_size = kBlockSizeByKind);
     // Writes to a file the writer does not own (the console).
     void attach(NativeFile file, std::size_t block_size = kBlockSize);
     // Cuts a regular file to length 0; devices, pipes and a file that is
@@ -42,15 +53,9 @@ class TextModeWriter {
             for (const char c : text) write_byte(static_cast<unsigned char>(c));
             return;
         }
-        // Room for the text even with every byte an LF: no check per byte,
-        // and a local pointer, since the stores may alias any member.
+        // Room for the text even with every byte an LF: no check per byte.
         unsigned char* const start = buffer_.get() + len_;
-        unsigned char* out = start;
-        for (const char c : text) {
-            if (c == '\n') *out++ = '\r';
-            *out++ = static_cast<unsigned char>(c);
-        }
-        len_ += static_cast<std::size_t>(out - start);
+        len_ += static_cast<std::size_t>(store_dos_text(start, text) - start);
     }
     // Writes bytes that hold no LF, as they are, copied in bulk.
     void write_plain(const unsigned char* data, std::size_t size) {
@@ -61,34 +66,31 @@ class TextModeWriter {
         std::memcpy(buffer_.get() + len_, data, size);
         len_ += size;
     }
-    // Direct writing, for a caller that stores many short pieces itself:
-    // bytes go at `cursor()`, and `advance_to` takes those up to a new
-    // cursor. Up to kDirectBytes bytes may be stored past `block_end()`
-    // before `advance_to`, which then sends the whole blocks. The bytes
-    // leave as they are, so they must hold no LF. The job writer's body
-    // loop, the one user, checks the room once per 64 input bytes.
-    static constexpr std::size_t kDirectBytes = 64 * 16 + 64;
-    unsigned char* cursor() { return buffer_.get() + len_; }
-    unsigned char* block_end() { return buffer_.get() + block_size_; }
-    void advance_to(const unsigned char* next) {
-        len_ = static_cast<std::size_t>(next - buffer_.get());
+    // Room for `size` bytes, for a caller that stores many short pieces
+    // itself: it stores them from the place returned on, and `commit`
+    // takes those up to where they end. Until then they are not written.
+    // The bytes leave as they are, so they must hold no LF. Up to
+    // kSpareRoom bytes are had without moving the buffer; more make it
+    // grow, once for each larger size.
+    static constexpr std::size_t kSpareRoom = std::size_t{8} * 1024;
+    unsigned char* reserve(std::size_t size) {
+        if (capacity_ - len_ < size) make_room(size);
+        return buffer_.get() + len_;
+    }
+    void commit(const unsigned char* end) {
+        len_ = static_cast<std::size_t>(end - buffer_.get());
         if (len_ >= block_size_) send_whole_blocks();
     }
-
-    // The last byte written, while it is still in the buffer, so that the
-    // caller may change it; null when nothing is. Only `flush` and `close`
-    // send the last byte: the buffer keeps it otherwise.
-    unsigned char* last_written() { return len_ != 0 ? buffer_.get() + len_ - 1 : nullptr; }
-
-    // Writes `format` with its one "%W.Pf" directive filled with `value`.
-    void write_formatted(std::string_view format, double value);
 
     // Sends the buffer to the file; false once any write has failed.
     bool flush();
     // Flushes, then closes a descriptor the writer owns; false when any
     // write, the flush or the close failed.
     bool close();
-    bool failed() const { return failed_; }
+    bool failed() const { return error_ != 0; }
+    // The errno of the first write or close that failed; 0 while none has.
+    int error() const { return error_; }
+    std::size_t block_size() const { return block_size_; }
     bool is_open() const { return file_ != kNoFile; }
     FileIdentity identity() const { return file_info(file_).identity; }
 
@@ -98,13 +100,16 @@ class TextModeWriter {
         buffer_[len_++] = c;
     }
     void write_plain_in_blocks(const unsigned char* data, std::size_t size);
+    void make_room(std::size_t size);
     void send_whole_blocks();
+    OpenError open_as(const char* name, OpenMode mode, std::size_t block_size);
     void reset(NativeFile file, bool owned, std::size_t block_size);
 
     NativeFile file_ = kNoFile;
     bool owned_ = false;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t block_size_ = 0;
+    std::size_t capacity_ = 0;  // the buffer's size: a block and the spare room, or more
     std::size_t len_ = 0;
-    bool failed_ = false;
+    int error_ = 0;
 };

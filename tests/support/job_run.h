@@ -16,7 +16,7 @@ struct JobRun {
 
 // Writes `prolog_bytes` and `input_bytes` as the files "prolog" and "in" of `dir` and
 // their job to its file "out" through the program's own streams, each at
-// its own block size, through the body loop of `path`.
+// its own block size, through the body loop of `kernel`.
 JobRun run_job_in(const TempDir& dir, std::string_view prolog_bytes, std::string_view input_bytes,
                   const JobSettings& settings, std::size_t prolog_block, std::size_t input_block,
-                  std::size_t output_block, KernelPath path = best_kernel_path());
+                  std::size_t output_block, const BodyKernel& kernel = chosen_body_kernel());

@@ -196,4 +196,21 @@ TEST(JobWriter, ReportsAFullOutput) {
     EXPECT_EQ(JobStatus::output_write_failed, JobWriter::write_job(prolog, input, output, {}));
 }
 
+// A CR that ends a block of the input waits for the next block, whose
+// first byte decides whether it goes: in every kernel.
+TEST(JobWriter, CrLfAcrossEveryBlockBoundary) {
+    TempDir dir;
+    for (const std::size_t at : {510u, 511u, 512u, 513u}) {
+        const std::string input = std::string(at, 'x') + "\r\ny\rz\r";
+        for (const BodyKernel& kernel : body_kernels()) {
+            if (!kernel.supported()) continue;
+            const JobRun run = run_job_in(dir, "", input, JobSettings{}, 512, 512, 512, kernel);
+            EXPECT_BYTES_EQ(examples::kDefaultSetup + "(" + std::string(at, 'x') +
+                                ")show\r\nCRLF\r\n(y*z*)show\r\nFF \r\n\x04",
+                            run.output)
+                << "CR at offset " << at << ", " << kernel.name;
+        }
+    }
+}
+
 }  // namespace

@@ -30,15 +30,18 @@ std::string body_of(const std::string& input, const JobSettings& settings,
                     std::size_t block = kBlockSize) {
     TempDir dir;
     std::string body;
-    for (const KernelPath path : kernel_paths_here()) {
-        const JobRun run = run_job_in(dir, "", input, settings, block, block, block, path);
-        EXPECT_EQ(JobStatus::written, run.status) << kernel_path_name(path);
+    bool first = true;
+    for (const BodyKernel& kernel : body_kernels()) {
+        if (!kernel.supported()) continue;
+        const JobRun run = run_job_in(dir, "", input, settings, block, block, block, kernel);
+        EXPECT_EQ(JobStatus::written, run.status) << kernel.name;
         EXPECT_EQ(0u, run.output.rfind(kDefaultSetup, 0)) << escape_bytes(run.output);
         const std::string path_body = run.output.substr(kDefaultSetup.size());
-        if (path != kernel_paths_here().front()) {
-            EXPECT_BYTES_EQ(body, path_body) << kernel_path_name(path) << " body loop";
+        if (!first) {
+            EXPECT_BYTES_EQ(body, path_body) << kernel.name << " body loop";
         }
         body = path_body;
+        first = false;
     }
     return body;
 }

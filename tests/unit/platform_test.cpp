@@ -28,7 +28,7 @@ TEST_F(Platform, OpensTellMissingAndExistingApart) {
 
     const Opened made = open_file(name.c_str(), OpenMode::create_new);
     ASSERT_NE(kNoFile, made.file);
-    EXPECT_TRUE(close_file(made.file));
+    EXPECT_EQ(0, close_file(made.file));
     EXPECT_EQ(OpenError::exists, open_file(name.c_str(), OpenMode::create_new).error);
     EXPECT_TRUE(remove_file(name.c_str()));
     EXPECT_FALSE(file_exists(name));
@@ -46,7 +46,7 @@ TEST_F(Platform, BytesGoThroughUnchangedAndATruncateStartsOver) {
     const FileInfo info = file_info(out.file);
     EXPECT_EQ(FileKind::regular, info.kind);
     EXPECT_EQ(bytes.size(), info.size);
-    EXPECT_TRUE(close_file(out.file));
+    EXPECT_EQ(0, close_file(out.file));
     EXPECT_BYTES_EQ(bytes, read_file(name));
 
     const Opened in = open_file(name.c_str(), OpenMode::read);
@@ -54,13 +54,13 @@ TEST_F(Platform, BytesGoThroughUnchangedAndATruncateStartsOver) {
     unsigned char buffer[64];
     EXPECT_EQ(static_cast<std::ptrdiff_t>(bytes.size()), read_some(in.file, buffer, sizeof buffer));
     EXPECT_EQ(0, read_some(in.file, buffer, sizeof buffer));
-    EXPECT_TRUE(close_file(in.file));
+    EXPECT_EQ(0, close_file(in.file));
 
     const Opened again = open_file(name.c_str(), OpenMode::write_existing);
     ASSERT_NE(kNoFile, again.file);
     EXPECT_TRUE(truncate_file(again.file));
     EXPECT_EQ(1, write_some(again.file, data, 1));
-    EXPECT_TRUE(close_file(again.file));
+    EXPECT_EQ(0, close_file(again.file));
     EXPECT_BYTES_EQ("a", read_file(name));
 }
 
@@ -72,7 +72,7 @@ TEST_F(Platform, FolderIsNoRegularFile) {
     const Opened opened = open_file(name.c_str(), OpenMode::read);
     if (opened.file == kNoFile) return;
     EXPECT_EQ(FileKind::directory, file_info(opened.file).kind);
-    EXPECT_TRUE(close_file(opened.file));
+    EXPECT_EQ(0, close_file(opened.file));
 }
 
 // Two names of one file, a hard link and another spelling of the path,
@@ -93,7 +93,7 @@ TEST_F(Platform, IdentityFollowsTheFileNotTheName) {
         EXPECT_TRUE(same_file(open_identity, identity_of_path(same.c_str()))) << same;
     EXPECT_FALSE(same_file(open_identity, identity_of_path(path("other").c_str())));
     EXPECT_FALSE(identity_of_path(path("missing").c_str()).valid);
-    EXPECT_TRUE(close_file(opened.file));
+    EXPECT_EQ(0, close_file(opened.file));
 }
 
 TEST(PlatformProgram, OwnPathNamesTheTestProgram) {

@@ -35,12 +35,12 @@ TEST(PlatformWindows, NullDeviceIsADevice) {
         EXPECT_FALSE(file_info(out.file).identity.valid) << name;
         const unsigned char bytes[] = "job";
         EXPECT_EQ(3, write_some(out.file, bytes, 3)) << name;
-        EXPECT_TRUE(close_file(out.file));
+        EXPECT_EQ(0, close_file(out.file));
         const Opened in = open_file(name, OpenMode::read);
         ASSERT_NE(kNoFile, in.file) << name;
         unsigned char buffer[4];
         EXPECT_EQ(0, read_some(in.file, buffer, sizeof buffer)) << name;
-        EXPECT_TRUE(close_file(in.file));
+        EXPECT_EQ(0, close_file(in.file));
     }
 }
 

@@ -13,15 +13,13 @@
 namespace {
 
 // Every span of `path` read in blocks of `block_size`, after a read ahead
-// or not; the CR LF pairs are left in when `pairs` says so, asked for
-// only after the read ahead, as the job writer asks.
-std::string spans_of(const std::string& path, std::size_t block_size, bool ahead, bool pairs) {
+// or not.
+std::string spans_of(const std::string& path, std::size_t block_size, bool ahead) {
     TextModeReader reader;
     EXPECT_TRUE(reader.open(path.c_str(), block_size));
     if (ahead) {
         EXPECT_TRUE(reader.read_ahead());
     }
-    if (pairs) reader.leave_pairs_to_caller();
     std::string out;
     for (auto span = reader.read_span(); !span.empty(); span = reader.read_span())
         out.append(reinterpret_cast<const char*>(span.data()), span.size());
@@ -38,12 +36,9 @@ TEST(ReaderOpening, BlockReadAheadIsDeliveredAsAnyOther) {
                                    ""}) {
         write_file(dir.file("in"), text);
         for (const std::size_t block : {1u, 2u, 3u, 512u}) {
-            for (const bool pairs : {false, true}) {
-                SCOPED_TRACE(escape_bytes(text) + " in blocks of " + std::to_string(block) +
-                             (pairs ? ", pairs left in" : ""));
-                EXPECT_BYTES_EQ(spans_of(dir.file("in"), block, false, pairs),
-                                spans_of(dir.file("in"), block, true, pairs));
-            }
+            SCOPED_TRACE(escape_bytes(text) + " in blocks of " + std::to_string(block));
+            EXPECT_BYTES_EQ(spans_of(dir.file("in"), block, false),
+                            spans_of(dir.file("in"), block, true));
         }
     }
 }

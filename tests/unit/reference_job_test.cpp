@@ -71,13 +71,14 @@ void expect_reference_job(const TempDir& dir, const std::string& prolog, const s
                           const JobSettings& settings, std::size_t prolog_block,
                           std::size_t input_block, std::size_t output_block) {
     const std::string expected = reference_job(prolog, input, settings);
-    for (const KernelPath path : kernel_paths_here()) {
-        const JobRun run =
-            run_job_in(dir, prolog, input, settings, prolog_block, input_block, output_block, path);
+    for (const BodyKernel& kernel : body_kernels()) {
+        if (!kernel.supported()) continue;
+        const JobRun run = run_job_in(dir, prolog, input, settings, prolog_block, input_block,
+                                      output_block, kernel);
         EXPECT_EQ(JobStatus::written, run.status);
         EXPECT_BYTES_EQ(expected, run.output)
-            << kernel_path_name(path) << " body loop, blocks " << prolog_block << " " << input_block
-            << " " << output_block;
+            << kernel.name << " body loop, blocks " << prolog_block << " " << input_block << " "
+            << output_block;
     }
 }
 

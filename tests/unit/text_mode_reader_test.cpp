@@ -7,8 +7,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "job/job_writer.h"
 #include "tests/support/byte_strings.h"
+#include "tests/support/reference_job.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal.h"
 
@@ -72,10 +75,12 @@ TEST_P(ReaderRules, SpansDeliverTheSameAtEveryBlockSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextMode, ReaderRules,
-    testing::Values(ReadCase{"CrLfBecomesLf", "one\r\ntwo\r\n", "one\ntwo\n"},
-                    ReadCase{"BareLfReadsLikeCrLf", "one\ntwo\n", "one\ntwo\n"},
+    // CR LF pairs are the body loop's and the text copy's to find: the
+    // reader leaves them in.
+    testing::Values(ReadCase{"CrLfPairsStay", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+                    ReadCase{"BareLfStays", "one\ntwo\n", "one\ntwo\n"},
                     ReadCase{"LoneCrStays", "a\rb", "a\rb"},
-                    ReadCase{"CrCrLfIsCrThenLf", "a\r\r\nb", "a\r\nb"},
+                    ReadCase{"CrCrLfStays", "a\r\r\nb", "a\r\r\nb"},
                     ReadCase{"CrAtEndOfFileStays", "ab\r", "ab\r"},
                     ReadCase{"CtrlZEndsData",
                              "ab\x1A"
@@ -91,18 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                                          "a",
                                          5)}),
     [](const testing::TestParamInfo<ReadCase>& case_info) { return case_info.param.name; });
-
-// A CR as the last byte of a block must look at the first byte of the next.
-TEST(TextModeReader, CrLfAcrossEveryBlockBoundary) {
-    for (const std::size_t at : {510u, 511u, 512u, 513u}) {
-        std::string file(at, 'x');
-        file += "\r\ny\rz";
-        std::string expected(at, 'x');
-        expected += "\ny\rz";
-        SCOPED_TRACE("CR at offset " + std::to_string(at));
-        EXPECT_BYTES_EQ(expected, read_file_text_mode(file, 512, read_all));
-    }
-}
 
 TEST(TextModeReader, StaysAtEndAfterCtrlZ) {
     TempDir dir;
@@ -170,24 +163,44 @@ TEST_F(TerminalReader, TerminalWithoutCrToLfKeepsTheByteAfterATypedCr) {
     EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
 }
 
-TEST_F(TerminalReader, RawDeviceKeepsTheByteAfterACr) {
+// A raw device is read like a file: a CR that ends a read is a CR, and
+// the next read's first byte is the next byte, whatever it is.
+TEST_F(TerminalReader, RawDeviceDeliversItsBytesAsTheyCome) {
     ASSERT_NO_FATAL_FAILURE(open_in(false));
     tty.type("ab\r");
-    EXPECT_BYTES_EQ("ab\n", read_n(reader, 3));
-    tty.type("\ncd\x1A");
-    EXPECT_BYTES_EQ("\ncd", read_n(reader, 3));
+    EXPECT_BYTES_EQ("ab\r", read_n(reader, 3));
+    tty.type("\ncd\r\r");
+    EXPECT_BYTES_EQ("\ncd\r\r", read_n(reader, 5));
+    tty.type("x\x1A");
+    EXPECT_BYTES_EQ("x", read_n(reader, 1));
     EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
 }
 
-// Only the CR that ends a read is the typed line end; a CR before it is
-// followed by that CR, not by an LF, and stays.
-TEST_F(TerminalReader, CrBeforeATypedLineEndStays) {
+// The job of a raw device does not depend on how its bytes came in reads:
+// typed in pieces that end in a CR, with the LF of the pair or a byte that
+// makes the CR a lone one in the next read, it is the job of the same
+// bytes in a file.
+TEST_F(TerminalReader, RawDeviceJobDoesNotDependOnTheReads) {
     ASSERT_NO_FATAL_FAILURE(open_in(false));
-    tty.type("ab\r\r");
-    EXPECT_BYTES_EQ("ab\r", read_n(reader, 3));
-    tty.type("x\x1A");  // so that a reader that lost a byte does not wait
-    EXPECT_BYTES_EQ("\nx", read_n(reader, 2));
-    EXPECT_EQ(TextModeReader::kEnd, reader.read_byte());
+    const std::string pieces[] = {"ab\r", "\ncd\r", "e\r", "\r", "\nf\x1A"};
+    std::thread typist([&] {
+        for (const std::string& piece : pieces) {
+            tty.type(piece);
+            usleep(30000);  // so that each piece is a read of its own
+        }
+    });
+    TempDir dir;
+    write_file(dir.file("prolog"), "%!\r\n");
+    TextModeReader prolog;
+    TextModeWriter output;
+    ASSERT_TRUE(prolog.open(dir.file("prolog").c_str()));
+    ASSERT_TRUE(output.open(dir.file("out").c_str()));
+    const JobStatus status = JobWriter::write_job(prolog, reader, output, JobSettings{});
+    typist.join();
+    EXPECT_EQ(JobStatus::written, status);
+    ASSERT_TRUE(output.close());
+    EXPECT_BYTES_EQ(reference_job("%!\r\n", "ab\r\ncd\re\r\r\nf", JobSettings{}),
+                    read_file(dir.file("out")));
 }
 
 }  // namespace

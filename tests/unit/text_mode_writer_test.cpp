@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
+#include "job/body/line_ends.h"
 #include "job/io/text_mode_reader.h"
 #include "tests/support/byte_strings.h"
 #include "tests/support/temp_dir.h"
@@ -40,47 +42,33 @@ TEST(TextModeWriter, FlushesWholeBlocksAndTheRestOnClose) {
     EXPECT_BYTES_EQ(expected, read_file(dir.file("out")));
 }
 
-// Bytes stored at the cursor may run past the block; they still leave in
-// whole blocks, and in their place among the other writes.
-TEST(TextModeWriter, DirectBytesGoOutInWholeBlocks) {
+// Bytes stored in reserved room may run past the block; they leave only
+// once committed, in whole blocks, and in their place among the other
+// writes. Room larger than the block is had too.
+TEST(TextModeWriter, ReservedBytesGoOutInWholeBlocksOnceCommitted) {
     TempDir dir;
     TextModeWriter writer;
     ASSERT_TRUE(writer.open(dir.file("out").c_str(), 4));
     writer.write_text("ab");
     const std::string_view direct = "012345678";
-    unsigned char* const cursor = writer.cursor();
-    std::copy(direct.begin(), direct.end(), cursor);
-    writer.advance_to(cursor + direct.size());
+    unsigned char* const room = writer.reserve(100);
+    std::copy(direct.begin(), direct.end(), room);
     struct stat st {};
+    ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
+    EXPECT_EQ(0, st.st_size);  // stored, not yet written
+    writer.commit(room + direct.size());
     ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
     EXPECT_EQ(8, st.st_size);
+    unsigned char* const unused = writer.reserve(3);
+    writer.commit(unused);  // nothing stored: nothing written
     writer.write_text("x\n");
+    // More than the spare room: the buffer grows, and keeps what it holds.
+    const std::string large(TextModeWriter::kSpareRoom + 10, 'L');
+    unsigned char* const wide = writer.reserve(large.size());
+    std::copy(large.begin(), large.end(), wide);
+    writer.commit(wide + large.size());
     ASSERT_TRUE(writer.close());
-    EXPECT_BYTES_EQ("ab012345678x\r\n", read_file(dir.file("out")));
-}
-
-// The last byte written may still be changed: a block that ends where the
-// bytes end stays in the buffer until more follow.
-TEST(TextModeWriter, LastByteWrittenStaysUntilMoreFollow) {
-    TempDir dir;
-    TextModeWriter writer;
-    ASSERT_TRUE(writer.open(dir.file("out").c_str(), 4));
-    EXPECT_EQ(nullptr, writer.last_written());
-    writer.write_text("abcd");
-    ASSERT_NE(nullptr, writer.last_written());
-    EXPECT_EQ('d', *writer.last_written());
-    const std::string_view direct = "efgh";
-    unsigned char* const cursor = writer.cursor();
-    std::copy(direct.begin(), direct.end(), cursor);
-    writer.advance_to(cursor + direct.size());
-    struct stat st {};
-    ASSERT_EQ(0, stat(dir.file("out").c_str(), &st));
-    EXPECT_EQ(4, st.st_size);  // whole blocks still, but not the last one
-    ASSERT_NE(nullptr, writer.last_written());
-    *writer.last_written() = 'H';
-    writer.write_text("i");
-    ASSERT_TRUE(writer.close());
-    EXPECT_BYTES_EQ("abcdefgHi", read_file(dir.file("out")));
+    EXPECT_BYTES_EQ("ab012345678x\r\n" + large, read_file(dir.file("out")));
 }
 
 TEST(TextModeWriter, OpenCreatesButDoesNotCutUntilAsked) {
@@ -123,7 +111,7 @@ TEST(TextModeWriter, BlockSizeFollowsWhatWasOpened) {
     EXPECT_EQ(static_cast<off_t>(kFileBlockSize), st.st_size);
     ASSERT_TRUE(writer.close());
     ASSERT_TRUE(writer.open("/dev/null"));
-    EXPECT_EQ(writer.cursor() + kBlockSize, writer.block_end());
+    EXPECT_EQ(kBlockSize, writer.block_size());
 }
 
 TEST(TextModeWriter, OpenFailsForMissingFolderAndFolder) {
@@ -140,31 +128,29 @@ TEST(TextModeWriter, FullDeviceIsReportedAtFlushAndClose) {
     EXPECT_FALSE(writer.failed());  // still in the buffer
     EXPECT_FALSE(writer.close());
     EXPECT_TRUE(writer.failed());
+    EXPECT_EQ(ENOSPC, writer.error());  // kept for the message
 }
 
-TEST(TextModeWriter, FormatsItsOneFixedPointDirective) {
-    TempDir dir;
-    TextModeWriter writer;
-    ASSERT_TRUE(writer.open(dir.file("out").c_str()));
-    writer.write_formatted("/CurPoint %5.2f def\nNewFont\n", 9.5f);
-    ASSERT_TRUE(writer.close());
-    EXPECT_BYTES_EQ("/CurPoint  9.50 def\r\nNewFont\r\n", read_file(dir.file("out")));
-}
-
-// Copying through a reader and a writer gives a DOS text file.
+// Copying through a reader, the text copy and a writer, as the prolog is
+// copied, gives a DOS text file, wherever the blocks split a CR LF.
 TEST(TextModeStreams, CopyKeepsCrLfAddsCrBeforeBareLfAndStopsAtCtrlZ) {
     TempDir dir;
     write_file(dir.file("in"),
-               "a\r\nb\nc\rd\x1A"
+               "a\r\nb\nc\rd\r\r\ne\r\x1A"
                "after");
-    TextModeReader reader;
-    TextModeWriter writer;
-    ASSERT_TRUE(reader.open(dir.file("in").c_str(), 3));
-    ASSERT_TRUE(writer.open(dir.file("out").c_str(), 3));
-    for (int c = reader.read_byte(); c != TextModeReader::kEnd; c = reader.read_byte())
-        writer.write_byte(static_cast<unsigned char>(c));
-    ASSERT_TRUE(writer.close());
-    EXPECT_BYTES_EQ("a\r\nb\r\nc\rd", read_file(dir.file("out")));
+    for (const std::size_t block : {1u, 2u, 3u, 512u}) {
+        TextModeReader reader;
+        TextModeWriter writer;
+        ASSERT_TRUE(reader.open(dir.file("in").c_str(), block));
+        ASSERT_TRUE(writer.open(dir.file("out").c_str(), block) && writer.truncate());
+        TextCopy copy;
+        for (auto span = reader.read_span(); !span.empty(); span = reader.read_span())
+            copy_text(copy, writer, span);
+        finish_copy(copy, writer);
+        ASSERT_TRUE(writer.close());
+        EXPECT_BYTES_EQ("a\r\nb\r\nc\rd\r\r\ne\r", read_file(dir.file("out")))
+            << "block size " << block;
+    }
 }
 
 }  // namespace
