@@ -15,6 +15,7 @@
 
 #include "tests/support/byte_strings.h"
 #include "tests/support/console_texts.h"
+#include "tests/support/descriptor.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/reference_job.h"
 #include "tests/support/worked_examples.h"
@@ -29,22 +30,6 @@ using examples::kTinyProlog;
 constexpr unsigned kHangLimit = 20;
 
 const std::string kEarlierJob = "%!\r\nearlier job\r\n\x04";
-
-// A descriptor of the test's own, closed when the object goes.
-class Descriptor {
-   public:
-    Descriptor(const std::string& path, int flags)
-        : fd_(open(path.c_str(), flags | O_CLOEXEC, 0644)) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-   private:
-    int fd_;
-};
 
 class Names : public testing::Test, public ProgramFolder {
    protected:

@@ -30,10 +30,7 @@ std::string spans_of(const std::string& path, std::size_t block_size, bool ahead
 // A block read ahead is delivered as if it had been read when asked for.
 TEST(ReaderOpening, BlockReadAheadIsDeliveredAsAnyOther) {
     TempDir dir;
-    for (const std::string text : {"a\r\r\nb\r\n", "x\r", "\r\n\r\nend",
-                                   "ab\x1A"
-                                   "cd",
-                                   ""}) {
+    for (const std::string text : {"a\r\r\nb\r\n", "x\r", "\r\n\r\nend", "ab\032cd", ""}) {
         write_file(dir.file("in"), text);
         for (const std::size_t block : {1u, 2u, 3u, 512u}) {
             SCOPED_TRACE(escape_bytes(text) + " in blocks of " + std::to_string(block));

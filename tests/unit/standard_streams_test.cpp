@@ -12,6 +12,7 @@
 
 #include "tests/support/byte_strings.h"
 #include "tests/support/console_texts.h"
+#include "tests/support/descriptor.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/reference_job.h"
 #include "tests/support/worked_examples.h"
@@ -27,23 +28,6 @@ const char* const kInputNames[] = {"-", "/dev/stdin", "/dev/fd/0", "/proc/self/f
 std::string job_of(const std::string& input) {
     return reference_job(kTinyProlog, input, JobSettings{});
 }
-
-// A descriptor of the test's own, closed when the object goes.
-class Descriptor {
-   public:
-    Descriptor(const std::string& path, int flags)
-        : fd_(open(path.c_str(), flags | O_CLOEXEC, 0644)) {}
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-   private:
-    int fd_;
-};
 
 class StandardStreams : public testing::Test, public ProgramFolder {
    protected:
