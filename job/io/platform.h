@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,15 @@ std::ptrdiff_t write_some(NativeFile file, const unsigned char* data, std::size_
 int close_file(NativeFile file);
 // Cuts a file to length 0 and writes on from its start.
 bool truncate_file(NativeFile file);
+// Where the next read or write of a regular file goes, or -1.
+std::int64_t file_offset(NativeFile file);
+// Moves there; false when it could not.
+bool seek_file(NativeFile file, std::int64_t offset);
+// A new temporary file, open for reading and writing, that no name
+// reaches and that goes when it is closed or the run ends however it ends:
+// in TMPDIR (else /tmp) on POSIX, in the user's folder for temporary files
+// on Windows.
+NativeFile open_spool_file();
 // Removes a file that this run created.
 bool remove_file(const char* name);
 
@@ -92,6 +102,10 @@ std::size_t last_separator(std::string_view path);
 // The arguments, element 0 the program's path, as UTF-8: on Windows from
 // the wide command line, whatever the ANSI code page is.
 std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The local time of `when`, as localtime_r gives it; false when the
+// system cannot tell.
+bool local_time(std::time_t when, std::tm& local);
 
 // Readies the process for the run: a reader of the job that goes away, or
 // a file-size limit, shows up as a failed write instead of a signal

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "job/io/platform.h"
 
@@ -103,6 +104,40 @@ int close_file(NativeFile file) {
 
 bool truncate_file(NativeFile file) {
     return ftruncate(descriptor(file), 0) == 0;
+}
+
+std::int64_t file_offset(NativeFile file) {
+    return lseek(descriptor(file), 0, SEEK_CUR);
+}
+
+bool seek_file(NativeFile file, std::int64_t offset) {
+    return lseek(descriptor(file), offset, SEEK_SET) == offset;
+}
+
+namespace {
+
+// An unlinked file in `folder`: O_TMPFILE where the file system has it,
+// else a named one removed at once.
+int unlinked_file_in(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    std::string name = folder + "/vantrel-XXXXXX";
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) unlink(name.c_str());
+    return named;
+}
+
+}  // namespace
+
+NativeFile open_spool_file() {
+    const char* folder = std::getenv("TMPDIR");
+    int fd = unlinked_file_in(folder != nullptr && *folder != '\0' ? folder : "/tmp");
+    if (fd < 0) fd = unlinked_file_in("/tmp");
+    return fd < 0 ? kNoFile : fd;
+}
+
+bool local_time(std::time_t when, std::tm& local) {
+    return localtime_r(&when, &local) != nullptr;
 }
 
 bool remove_file(const char* name) {

@@ -154,6 +154,43 @@ bool truncate_file(NativeFile file) {
     return SetFilePointerEx(handle(file), start, nullptr, FILE_BEGIN) && SetEndOfFile(handle(file));
 }
 
+std::int64_t file_offset(NativeFile file) {
+    LARGE_INTEGER none{};
+    LARGE_INTEGER at{};
+    if (GetFileType(handle(file)) != FILE_TYPE_DISK ||
+        !SetFilePointerEx(handle(file), none, &at, FILE_CURRENT))
+        return -1;
+    return at.QuadPart;
+}
+
+bool seek_file(NativeFile file, std::int64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    return SetFilePointerEx(handle(file), to, nullptr, FILE_BEGIN) != 0;
+}
+
+// Deleted on close, so that the system removes it however the run ends;
+// marked temporary, so that it may stay in memory.
+NativeFile open_spool_file() {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const DWORD n = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (n == 0 || n > folder.size()) return kNoFile;
+    std::wstring name(MAX_PATH + 1, L'\0');
+    if (GetTempFileNameW(folder.c_str(), L"vtr", 0, name.data()) == 0) return kNoFile;
+    const HANDLE h =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name.c_str());
+        return kNoFile;
+    }
+    return native(h);
+}
+
+bool local_time(std::time_t when, std::tm& local) {
+    return localtime_s(&local, &when) == 0;
+}
+
 bool remove_file(const char* name) {
     return DeleteFileW(to_wide(name).c_str()) != 0;
 }

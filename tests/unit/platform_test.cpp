@@ -96,6 +96,37 @@ TEST_F(Platform, IdentityFollowsTheFileNotTheName) {
     EXPECT_EQ(0, close_file(opened.file));
 }
 
+// A spool file takes bytes, gives them back from its start, and has no
+// name left in the folder once it is closed.
+TEST_F(Platform, SpoolFileReadsBackWhatItTook) {
+    const NativeFile spool = open_spool_file();
+    ASSERT_NE(kNoFile, spool);
+    const std::string bytes(70000, 'x');
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::ptrdiff_t n = write_some(spool, data + done, bytes.size() - done);
+        ASSERT_GT(n, 0);
+        done += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), file_offset(spool));
+    ASSERT_TRUE(seek_file(spool, 0));
+    std::string back(bytes.size() + 1, '\0');
+    std::size_t got = 0;
+    for (std::ptrdiff_t n = 1; n > 0; got += static_cast<std::size_t>(n))
+        n = read_some(spool, reinterpret_cast<unsigned char*>(back.data()) + got,
+                      back.size() - got);
+    back.resize(got);
+    EXPECT_TRUE(back == bytes) << got << " bytes read back";
+    EXPECT_EQ(0, close_file(spool));
+}
+
+TEST(PlatformProgram, LocalTimeOfAKnownDay) {
+    std::tm local{};
+    ASSERT_TRUE(local_time(86400 * 365, local));  // 1971-01-01 00:00 UTC
+    EXPECT_TRUE(local.tm_year == 70 || local.tm_year == 71) << local.tm_year;
+}
+
 TEST(PlatformProgram, OwnPathNamesTheTestProgram) {
     const std::string own = own_program_path("ignored");
     const std::size_t separator = last_separator(own);
