@@ -130,6 +130,10 @@ class Checks:
 
 
 def read(path):
+    """The bytes of a file, or a note that it is missing, which no
+    expectation holds."""
+    if not os.path.exists(path):
+        return f"<no file {path}>".encode()
     with open(path, "rb") as f:
         return f.read()
 
@@ -200,6 +204,8 @@ class Runner:
 
 
 def expect_run(c, what, outcome, status, out, err=b""):
+    if outcome.status != status:
+        what += f" (console: {escape(outcome.out)}; error: {escape(outcome.err)})"
     c.equal(f"{what}: exit status", status, outcome.status)
     c.bytes_equal(f"{what}: standard output", out, outcome.out)
     c.bytes_equal(f"{what}: standard error", err, outcome.err)
