@@ -58,6 +58,7 @@ constexpr std::string_view kBadTab = "\nTab setting must between 3 and 10\n";
 constexpr std::string_view kBadFont = "\nFont number must be between 1 and 3\n";
 constexpr std::string_view kBadPointSize = "\nPoint size must be between 1.00 and 99.99\n";
 constexpr std::string_view kBadPageLength = "\nPage length must be between 10 and 128\n";
+constexpr std::string_view kUnknownPaper = "\nUnknown paper %s\n";
 constexpr std::string_view kCannotOpenInput = "\nCannot open %s for input.\n";
 constexpr std::string_view kCannotOpenOutput = "\nCannot open %s for output.\n";
 constexpr std::string_view kOutputIsInput =
@@ -70,5 +71,6 @@ constexpr std::string_view kWriting = "\nWriting Output\r";
 constexpr std::string_view kWritten = "File Written to %s\n";
 constexpr std::string_view kCannotWrite = "\nCannot write to %s.\n";
 constexpr std::string_view kCannotRead = "\nCannot read %s.\n";
+constexpr std::string_view kCannotSpool = "\nCannot keep %s in a temporary file.\n";
 
 }  // namespace messages

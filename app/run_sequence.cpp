@@ -4,11 +4,13 @@
 #include <string_view>
 
 #include "app/console.h"
+#include "app/job_title.h"
 #include "app/messages.h"
 #include "app/output_target.h"
 #include "app/prolog_path.h"
 #include "app/standard_streams.h"
 #include "job/job_writer.h"
+#include "job/structured_job.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ int report(Console& console, JobStatus status, bool closed, const JobFiles& file
         return refuse(console, messages::kCannotRead, files.prolog_path);
     if (status == JobStatus::input_read_failed)
         return refuse(console, messages::kCannotRead, files.input_name);
+    if (status == JobStatus::spool_failed)
+        return refuse(console, messages::kCannotSpool, files.input_name);
     if (status == JobStatus::written && closed) {
         console.say(messages::kWritten, files.output_name);
         return kSuccess;
@@ -95,7 +99,14 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
         return refuse(console, messages::kCannotOpenOutput, files.output_name);
 
     console.say(messages::kWriting);
-    const JobStatus status = JobWriter::write_job(prolog, input, output.writer, settings);
+    if (settings.ctrl_z_is_text) input.keep_ctrl_z();
+    const bool standard_input =
+        standard_file_named(files.input_name, StandardStream::input) != kNoFile;
+    const JobStatus status =
+        settings.structured
+            ? write_structured_job(prolog, input, output.writer, settings,
+                                   job_title(settings, files.input_name, standard_input, input))
+            : JobWriter::write_job(prolog, input, output.writer, settings);
     // Only the output's close tells whether the job reached it.
     const bool closed = output.writer.close();
     return report(console, status, closed, files);
@@ -120,6 +131,9 @@ void say_refusal(Console& console, const OptionsResult& options) {
             break;
         case Refusal::unknown_option:
             console.say(messages::kUnknownOption, options.unknown_option);
+            break;
+        case Refusal::paper:
+            console.say(messages::kUnknownPaper, options.unknown_paper);
             break;
     }
 }

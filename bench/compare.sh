@@ -26,7 +26,7 @@ for arg in "$@"; do
   esac
 done
 
-packages=(cmake ninja-build g++ hyperfine jq enscript a2ps time perl)
+packages=(cmake ninja-build g++ libpaper-dev hyperfine jq enscript a2ps time perl)
 bash tests/install_packages.sh "${packages[@]}"
 
 build=build-bench

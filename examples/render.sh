@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the bundled sample with Ghostscript into PNG pictures, one per sheet:
 # OUT/sample-portrait-N.png, sample-landscape-N.png, sample-compressed-N.png,
-# a build listing whose long lines wrap: OUT/listing-N.png, and a UTF-8
-# listing laid out with tabs, printed with /U /T: OUT/names-N.png.
+# a build listing whose long lines wrap: OUT/listing-N.png, the same as a
+# structured job with a header on each sheet (/H, on PAPER): OUT/header-N.png,
+# and a UTF-8 listing laid out with tabs, printed with /U /T: OUT/names-N.png.
 # A thin grey frame marks the edge of the paper.
 # Usage: bash examples/render.sh [VANTREL [OUT [PAPER [DPI]]]]
 #   VANTREL  the program (default build/vantrel), OUT the folder (default
@@ -59,5 +60,6 @@ render sample sample-portrait
 render sample sample-landscape /L
 render sample sample-compressed /C
 render listing listing
+render listing header /H "M=$paper"
 render names names /U /T
-ls "$out"/sample-*.png "$out"/listing-*.png "$out"/names-*.png
+ls "$out"/sample-*.png "$out"/listing-*.png "$out"/header-*.png "$out"/names-*.png

@@ -30,6 +30,8 @@ constexpr ValueRefusal kValueRefusals[] = {
     {'F', Refusal::font},
     {'P', Refusal::point_size},
     {'L', Refusal::page_length},
+    // Only M= names a paper here: the system's, from /etc/papersize, is known.
+    {'M', Refusal::paper},
 };
 
 void check(bool ok, const char* what) {

@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <string>
 
+// A paper in PostScript points, portrait (width <= height), with the name
+// that libpaper gives it, or "WxH" when given by its size.
+struct PaperSize {
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+
 // The settings of one run: filled once from the command line before any
 // file is opened, read-only afterwards.
 struct JobSettings {
@@ -14,4 +22,13 @@ struct JobSettings {
     bool compressed = false;
     bool utf8 = false;                // the text is UTF-8 (/U)
     std::int16_t tab_stop_width = 0;  // /T: tabs reach the next multiple; 0: tab_fill
+    bool ctrl_z_is_text = false;      // /Z: 0x1A is a control byte, not the end of the text
+
+    // The structured job (/D): vantrel lays out every sheet itself.
+    bool structured = false;
+    bool page_length_given = false;  // L= given: the most text rows on a sheet
+    bool header = false;             // /H: title, date and "Page k of N" on every sheet
+    bool title_given = false;        // H=TEXT: `title` replaces the input's name
+    std::string title;
+    PaperSize paper;  // set only for a structured job
 };

@@ -9,7 +9,15 @@
 #include "job/job_settings.h"
 
 // How a job ended: written, or the stream that failed first.
-enum class JobStatus { written, prolog_read_failed, input_read_failed, output_write_failed };
+// spool_failed: the temporary file that holds a stream for its second
+// reading could not be made or written.
+enum class JobStatus {
+    written,
+    prolog_read_failed,
+    input_read_failed,
+    output_write_failed,
+    spool_failed
+};
 
 // Writes one PostScript job: the prolog copied unchanged, the setup lines
 // of the settings, every text line as a string shown with `show`, and the

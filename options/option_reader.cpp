@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "options/number_reading.h"
+#include "options/paper_lookup.h"
 
 namespace {
 
@@ -26,10 +29,14 @@ constexpr char kSwitchLetters[] = {
     'L',  // landscape
     'U',  // UTF-8 text
     'T',  // tabs to tab stops
+    'D',  // a structured job, laid out sheet by sheet
+    'H',  // a header on every sheet; implies /D
+    'Z',  // 0x1A is a control byte, not the end of the text
 };
 
 // The value options: the letter in either case, "=" and the value.
-constexpr char kValueLetters[] = {'T', 'F', 'P', 'L'};
+// H= is the header's title (and implies /H), M= the paper (and implies /D).
+constexpr char kValueLetters[] = {'T', 'F', 'P', 'L', 'H', 'M'};
 
 // The file names come first: the program's path, the input, the output.
 constexpr std::size_t kFirstOption = 3;
@@ -98,10 +105,43 @@ bool read_size(ArgumentList args, JobSettings& settings) {
 bool read_page_length(ArgumentList args, JobSettings& settings) {
     const std::int16_t lines = read_int16(find_value_option('L', args));
     if (lines != 0 && !in_range(lines, 10, 128)) return false;
+    settings.page_length_given = lines != 0;
     if (lines != 0)
         settings.page_length = lines;
     else
         settings.page_length = has_switch('L', args) ? kLandscapeLines : kPortraitLines;
+    return true;
+}
+
+// Whether a value option for `letter` is given at all, even empty.
+bool has_value_option(char letter, ArgumentList args) {
+    for (const char* arg : args) {
+        const std::string_view text(arg);
+        if (text.size() >= 2 && upper(text[0]) == letter && text[1] == '=') return true;
+    }
+    return false;
+}
+
+// The structured job's switches and its paper: M= by name or size, else
+// the system's; false, with the name, when libpaper does not know it.
+bool read_structure(ArgumentList args, OptionsResult& result) {
+    JobSettings& settings = result.settings;
+    settings.title_given = has_value_option('H', args);
+    settings.title = std::string(find_value_option('H', args));
+    settings.header = settings.title_given || has_switch('H', args);
+    const bool paper_given = has_value_option('M', args);
+    settings.structured = settings.header || paper_given || has_switch('D', args);
+    if (!settings.structured) return true;
+    std::optional<PaperSize> paper;
+    if (paper_given) {
+        const std::string_view name = find_value_option('M', args);
+        paper = paper_from_option(name);
+        if (!paper) result.unknown_paper = std::string(name);
+    } else {
+        paper = system_paper(result.unknown_paper);
+    }
+    if (!paper) return false;
+    settings.paper = *paper;
     return true;
 }
 
@@ -141,5 +181,11 @@ OptionsResult read_options(ArgumentList command_line) {
     settings.landscape = has_switch('L', args);
     settings.compressed = has_switch('C', args);
     settings.utf8 = has_switch('U', args);
+    settings.ctrl_z_is_text = has_switch('Z', args);
+    if (!read_structure(args, result)) {
+        OptionsResult refusal = refused(Refusal::paper);
+        refusal.unknown_paper = std::move(result.unknown_paper);
+        return refusal;
+    }
     return result;
 }

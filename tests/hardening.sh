@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$(realpath -m "${1:-build-hardening}")
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-30}
 jobs=$(nproc)
-fuzz_targets=(option_reader job_writer point_size cups_options)
+fuzz_targets=(option_reader job_writer point_size cups_options structured_job)
 
 step() { printf '\n==== %s\n' "$*"; }
 

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
 # make runs the README's first command, which uses CMake's default
-# generator; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
+# generator; libpaper-dev names the structured job's papers; python3, ghostscript and poppler-utils print the jobs of the prolog tests;
+# psutils (psselect, psnup) handles the structured jobs as spoolers do;
 # groff-base checks the manual page; dpkg-dev and file let CPack find the
 # Debian package's dependencies, and lintian checks the packages;
 # cups-daemon, cups-client, cups-core-drivers (pstops) and cups-filters
@@ -21,8 +22,8 @@ build=${1:-build-test}
 # g++-mingw-w64-x86-64 cross-builds the Windows program and its tests,
 # googletest gives GoogleTest's sources for that build, and wine64 runs
 # them.
-packages=(cmake ninja-build make g++ libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
-          groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
+packages=(cmake ninja-build make g++ libpaper-dev libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
+          psutils groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
           clang clang-tidy libclang-rt-14-dev cppcheck clang-format g++-mingw-w64-x86-64 googletest
           wine64)
 bash tests/install_packages.sh "${packages[@]}"

@@ -34,12 +34,14 @@ add_executable(vantrel_tests
   support/job_run.cpp
   unit/job_writer_test.cpp
   unit/job_writer_text_test.cpp
+  unit/layout_test.cpp
   unit/number_reading_test.cpp
   unit/option_reader_test.cpp
   unit/platform_test.cpp
   unit/platform_windows_test.cpp
   support/reference_job.cpp
   unit/reference_job_test.cpp
+  unit/structured_job_test.cpp
   support/temp_dir.cpp
   unit/utf8_decoder_test.cpp
   process/windows_standard_streams_test.cpp
@@ -65,13 +67,17 @@ gtest_discover_tests(vantrel_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 set(VANTREL_LINUX_PROGRAM "" CACHE FILEPATH
     "The Linux build's vantrel, whose jobs the Windows build's must equal")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-foreach(group examples console refusals devices paths prolog compare)
+foreach(group examples console refusals devices paths prolog paper compare)
   add_test(NAME WindowsProgram.${group}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/process/windows_program_test.py
             --wine-run ${VANTREL_WINE_RUN} --prefix ${VANTREL_WINE_PREFIX}
             --program $<TARGET_FILE:vantrel> --linux-program "${VANTREL_LINUX_PROGRAM}" ${group})
   set_tests_properties(WindowsProgram.${group} PROPERTIES FIXTURES_REQUIRED wine)
 endforeach()
+# Wine keeps the user's locale in its registry, which every Wine program
+# sets from its LANG as it starts: the runs under other locales must have
+# Wine to themselves.
+set_tests_properties(WindowsProgram.paper PROPERTIES RUN_SERIAL ON)
 # Without the Linux program there is nothing to compare with.
 set_tests_properties(WindowsProgram.compare PROPERTIES SKIP_RETURN_CODE 77 COST 100)
 

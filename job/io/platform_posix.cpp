@@ -55,7 +55,14 @@ FileKind kind_of(int fd, mode_t mode) {
 }
 
 FileIdentity identity_from(const struct stat& st) {
-    return {st.st_dev, st.st_ino, S_ISCHR(st.st_mode), true};
+    FileIdentity id;
+    id.device = st.st_dev;
+    id.index = st.st_ino;
+    id.regular = S_ISREG(st.st_mode);
+    id.modified = st.st_mtime;
+    id.character_device = S_ISCHR(st.st_mode);
+    id.valid = true;
+    return id;
 }
 
 // Opened without waiting, a FIFO is known by its type before any writer

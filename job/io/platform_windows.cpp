@@ -65,11 +65,21 @@ OpenError open_error(DWORD error) {
 // identity check, not a sharing error, decides.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Only a file on a disk has one: a device never does. The time of the last
+// change comes in 100 ns steps from 1601 and goes in seconds from 1970.
 FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
-    const std::uint64_t index =
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    // Only a file on a disk has one: a device never does.
-    return {info.dwVolumeSerialNumber, index, false, true};
+    constexpr std::uint64_t kStepsPerSecond = 10'000'000;
+    constexpr std::uint64_t kSecondsTo1970 = 11'644'473'600;
+    const std::uint64_t written =
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    FileIdentity id;
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    id.modified = static_cast<std::time_t>(written / kStepsPerSecond - kSecondsTo1970);
+    id.valid = true;
+    return id;
 }
 
 FileKind kind_of_character_device(HANDLE h) {

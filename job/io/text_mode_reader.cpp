@@ -56,7 +56,15 @@ bool TextModeReader::take(NativeFile file, bool owned, std::size_t block_size) {
         ::operator new[](kPage + block_size_ + 1, std::align_val_t{kPage})));
     block_ = buffer_.get() + kPage;
     next_ = end_ = block_;
-    at_end_ = failed_ = ahead_ = false;
+    at_end_ = failed_ = ahead_ = keep_ctrl_z_ = false;
+    start_ = kind == FileKind::regular ? file_offset(file) : -1;
+    return true;
+}
+
+bool TextModeReader::rewind() {
+    if (file_ == kNoFile || start_ < 0 || !seek_file(file_, start_)) return false;
+    next_ = end_ = block_;
+    at_end_ = ahead_ = false;
     return true;
 }
 
@@ -108,7 +116,7 @@ bool TextModeReader::fill() {
 // data, and a CR that ends a read from a terminal in line mode is a typed
 // line end.
 std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
-    if (const void* ctrl_z = std::memchr(data, 0x1A, size)) {
+    if (const void* ctrl_z = keep_ctrl_z_ ? nullptr : std::memchr(data, 0x1A, size)) {
         at_end_ = true;
         return static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
     }
@@ -124,7 +132,7 @@ std::size_t TextModeReader::translate(unsigned char* data, std::size_t size) {
 std::size_t TextModeReader::read_after_line_end(unsigned char* slot) {
     const std::ptrdiff_t n = read_some(file_, slot, 1);
     failed_ = failed_ || n < 0;
-    if (n <= 0 || *slot == 0x1A) {
+    if (n <= 0 || (*slot == 0x1A && !keep_ctrl_z_)) {
         at_end_ = true;
         return 0;
     }

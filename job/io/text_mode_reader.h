@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -49,6 +50,13 @@ class TextModeReader {
         return rest;
     }
 
+    // From now on 0x1A is a byte like any other: the data end only at the
+    // end of the file (/Z).
+    void keep_ctrl_z() { keep_ctrl_z_ = true; }
+    // Reads a regular file again from where reading began; false for
+    // anything else.
+    bool rewind();
+
     // Reads the next block now, before the caller commits to anything, so
     // that a file that opens but cannot be read is found early; the block
     // gets the reader's rules as usual when it is delivered. False when
@@ -85,6 +93,8 @@ class TextModeReader {
     std::size_t block_size_ = 0;
     const unsigned char* next_ = nullptr;  // the bytes not yet delivered
     const unsigned char* end_ = nullptr;
+    bool keep_ctrl_z_ = false;
+    std::int64_t start_ = -1;  // where reading began in a regular file
     bool at_end_ = false;
     bool failed_ = false;
     bool ahead_ = false;               // `block_` holds a block read ahead,

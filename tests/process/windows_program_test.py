@@ -174,8 +174,8 @@ class Folder:
     def work(self, name):
         return os.path.join(self.work_dir, name)
 
-    def run(self, *args, stdin=None, cwd=None):
-        return self.runner.run(self.program, list(args), cwd or self.work_dir, stdin)
+    def run(self, *args, stdin=None, cwd=None, env=None):
+        return self.runner.run(self.program, list(args), cwd or self.work_dir, stdin, env)
 
 
 class Runner:
@@ -193,10 +193,13 @@ class Runner:
         os.mkdir(root)
         return Folder(self, root, **kwargs)
 
-    def run(self, program, args, cwd, stdin=None):
+    def run(self, program, args, cwd, stdin=None, env=None):
         # The Linux names are UTF-8, and so must be what Wine makes of the
-        # arguments and of the names the program hands back.
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        # arguments and of the names the program hands back. The paper of
+        # a structured job is the system's: the same named for both builds.
+        merged = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", PAPERSIZE="a4")
+        merged.update(env or {})
+        env = {k: v for k, v in merged.items() if v is not None}
         command = [self.wine_run, self.prefix, program] if program.endswith(".exe") else [program]
         run = subprocess.run(command + args, cwd=cwd, env=env, capture_output=True,
                              stdin=stdin if stdin is not None else subprocess.DEVNULL, timeout=60)
@@ -376,8 +379,13 @@ COMPARE_INPUTS = {
 COMPARE_SWITCHES = [
     [], ["/L"], ["/C"], ["/l", "/c"], ["F=2"], ["F=3", "P=9.5"], ["T=10"], ["L=10"], ["/L", "L=128"],
     ["P=99.99"], ["P=1"], ["/U"], ["/T"], ["/U", "/T", "T=4"], ["/u", "/tabs", "T=5", "F=2"],
+    # structured jobs: layout, headers with the file's time, papers by name and size
+    ["/D"], ["/D", "/L", "F=2"], ["/D", "F=3", "P=9.5", "/U"], ["/H"], ["/H", "/L", "/C"],
+    ["/D", "M=letter"], ["/D", "M=Legal"], ["/D", "M=A5"], ["/D", "M=ledger"], ["/D", "M=612x1008"],
+    ["/Z"], ["/D", "/Z", "/T"], ["H=Q3 (draft)"], ["/D", "H=\\report", "M=a3"],
     # refused, with the same message from both
-    ["T=2"], ["F=0"], ["P=100"], ["L=9"], ["/X"], ["junk"], ["T=4", "T=99"],
+    ["T=2"], ["F=0"], ["P=100"], ["L=9"], ["/X"], ["junk"], ["T=4", "T=99"], ["/D", "M=A99"],
+    ["/D", "M=10x10"],
 ]
 # Whole command lines: the queries, the usage, switches ahead of the names.
 COMPARE_COMMANDS = [
@@ -400,6 +408,8 @@ def group_compare(c, r):
         write(folder.prolog, real_prolog)
         for name, data in COMPARE_INPUTS.items():
             write(folder.work(name), data)
+            # The header shows the file's time: the same for both.
+            os.utime(folder.work(name), (1700000000, 1700000000))
     commands = [[name, "out.ps", *switches] for name in COMPARE_INPUTS
                 for switches in COMPARE_SWITCHES] + COMPARE_COMMANDS
     compared = 0
@@ -407,7 +417,8 @@ def group_compare(c, r):
         what = " ".join(args)
         linux_run = r.run(os.path.join(linux.bin, "vantrel"), args, linux.work_dir)
         windows_run = windows.run(*args)
-        c.equal(f"{what}: exit status", linux_run.status, windows_run.status)
+        c.equal(f"{what}: exit status (Windows error output: {escape(windows_run.err)})",
+                linux_run.status, windows_run.status)
         c.bytes_equal(f"{what}: console", linux_run.out, windows_run.out)
         c.bytes_equal(f"{what}: standard error", linux_run.err, windows_run.err)
         jobs = [folder.work("out.ps") for folder in (linux, windows)]
@@ -422,6 +433,27 @@ def group_compare(c, r):
     return 0
 
 
+def group_paper(c, r):
+    """Without M= a structured job takes the system's paper: PAPERSIZE when
+    it is set, as libpaper does on Linux, else the user's locale, Letter in
+    the US and Canada and A4 elsewhere."""
+    f = r.folder()
+    cases = [
+        ({"PAPERSIZE": None, "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"}, b"letter 612 792"),
+        ({"PAPERSIZE": None, "LANG": "en_CA.UTF-8", "LC_ALL": "en_CA.UTF-8"}, b"letter 612 792"),
+        ({"PAPERSIZE": None, "LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}, b"a4 595 842"),
+        ({"PAPERSIZE": None, "LANG": "fr_FR.UTF-8", "LC_ALL": "fr_FR.UTF-8"}, b"a4 595 842"),
+        ({"PAPERSIZE": "legal", "LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}, b"legal 612 1008"),
+    ]
+    for env, media in cases:
+        what = ", ".join(f"{k}={v}" for k, v in env.items())
+        expect_run(c, what, f.run("in.txt", "out.ps", "/D", env=env), 0, written("out.ps"))
+        c.true(f"{what}: the job asks for {media.decode()}",
+               b"%%DocumentMedia: " + media + b" " in read(f.work("out.ps")))
+    expect_run(c, "an unknown PAPERSIZE", f.run("in.txt", "out.ps", "/D", env={"PAPERSIZE": "x9"}),
+               1, b"\r\nUnknown paper x9\r\n")
+
+
 GROUPS = {
     "examples": group_examples,
     "console": group_console,
@@ -429,6 +461,7 @@ GROUPS = {
     "devices": group_devices,
     "paths": group_paths,
     "prolog": group_prolog,
+    "paper": group_paper,
     "compare": group_compare,
 }
 

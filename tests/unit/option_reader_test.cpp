@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 // Names a refusal in a failure message; found by lookup from Refusal.
 void PrintTo(Refusal refusal, std::ostream* os) {
-    static const char* const kNames[] = {"none",       "tab",         "font",
-                                         "point_size", "page_length", "unknown_option"};
+    static const char* const kNames[] = {
+        "none", "tab", "font", "point_size", "page_length", "unknown_option", "paper"};
     *os << kNames[static_cast<int>(refusal)];
 }
 
@@ -229,6 +230,87 @@ TEST(ReadOptions, RefusesWithTheFirstBadOptionInItsOrder) {
         bad.pop_back();
     }
     expect_outcome({}, CommandLine::with_options(bad));
+}
+
+// The structured job's switches: /H and H= imply /D, M= implies it too;
+// /Z stands alone. libpaper names the paper in any case; without M= the
+// system's paper (PAPERSIZE here) is taken, and only for /D.
+TEST(ReadOptions, StructuredJobSwitchesAndPaper) {
+    setenv("PAPERSIZE", "letter", 1);
+    struct Case {
+        std::vector<const char*> options;
+        bool structured = false;
+        bool header = false;
+        const char* title = nullptr;  // H= given
+        const char* paper = "";
+        int width = 0;
+        int height = 0;
+        bool ctrl_z = false;
+        bool page_length_given = false;
+    };
+    const Case cases[] = {
+        {{}},
+        {.options = {"/Z"}, .ctrl_z = true},
+        {{"/d"}, true, false, nullptr, "letter", 612, 792},
+        {{"/Document"}, true, false, nullptr, "letter", 612, 792},
+        {{"/h"}, true, true, nullptr, "letter", 612, 792},
+        {{"H=Notes", "H=Later"}, true, true, "Notes", "letter", 612, 792},
+        {{"h="}, true, true, "", "letter", 612, 792},
+        {{"M=A4"}, true, false, nullptr, "a4", 595, 842},
+        {{"m=LeDgEr", "/D"}, true, false, nullptr, "ledger", 792, 1224},
+        {{"M=1000x700"}, true, false, nullptr, "700x1000", 700, 1000},
+        {{"/D", "L=20", "/Z"}, true, false, nullptr, "letter", 612, 792, true, true},
+        {.options = {"L=20"}, .page_length_given = true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = CommandLine::with_options(c.options);
+        SCOPED_TRACE(line.text());
+        const OptionsResult result = read_options(line.list());
+        ASSERT_EQ(Refusal::none, result.refusal);
+        const JobSettings& s = result.settings;
+        EXPECT_EQ(c.structured, s.structured);
+        EXPECT_EQ(c.header, s.header);
+        EXPECT_EQ(c.title != nullptr, s.title_given);
+        if (c.title != nullptr) {
+            EXPECT_EQ(c.title, s.title);
+        }
+        EXPECT_EQ(c.paper, s.paper.name);
+        EXPECT_EQ(c.width, s.paper.width);
+        EXPECT_EQ(c.height, s.paper.height);
+        EXPECT_EQ(c.ctrl_z, s.ctrl_z_is_text);
+        EXPECT_EQ(c.page_length_given, s.page_length_given);
+    }
+}
+
+// A paper libpaper does not know is refused with its name, after the
+// values that come before it; a bad system paper only refuses /D.
+TEST(ReadOptions, RefusesAnUnknownPaper) {
+    setenv("PAPERSIZE", "letter", 1);
+    const struct {
+        std::vector<const char*> options;
+        Refusal refusal;
+        const char* name;
+    } cases[] = {
+        {{"M=A99"}, Refusal::paper, "A99"},
+        {{"M=x"}, Refusal::paper, "x"},
+        {{"M=600x"}, Refusal::paper, "600x"},
+        {{"M=0x600"}, Refusal::paper, "0x600"},
+        {{"M=14401x800"}, Refusal::paper, "14401x800"},
+        {{"M=A99", "L=5"}, Refusal::page_length, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = CommandLine::with_options(c.options);
+        SCOPED_TRACE(line.text());
+        const OptionsResult result = read_options(line.list());
+        EXPECT_EQ(c.refusal, result.refusal);
+        EXPECT_EQ(c.name, result.unknown_paper);
+    }
+    setenv("PAPERSIZE", "bogus", 1);
+    EXPECT_EQ(Refusal::none, read_options(CommandLine::with_options({"/Z"}).list()).refusal);
+    const OptionsResult result = read_options(CommandLine::with_options({"/D"}).list());
+    EXPECT_EQ(Refusal::paper, result.refusal);
+    EXPECT_EQ("bogus", result.unknown_paper);
+    unsetenv("PAPERSIZE");
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Measures the structured job against the classic one as whole processes:
+# the time of /D and of /H (which lays the text out twice) over the same
+# 100 MB text, from a file and, for /H, from a pipe (kept in a temporary
+# file for the second pass), and the peak resident memory of each. Prints
+# a Markdown table of medians and their ratios to the classic job.
+# Installs what it needs (Debian packages), builds Release, makes the
+# input in a temporary folder and removes it at the end.
+#
+# Usage: bash bench/structured.sh [--quick] [WORK_PARENT]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+parent=${TMPDIR:-/tmp}
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    -*) echo "unknown option $arg" >&2; exit 2 ;;
+    *) parent=$arg ;;
+  esac
+done
+
+packages=(cmake ninja-build g++ libpaper-dev hyperfine jq time)
+bash tests/install_packages.sh "${packages[@]}"
+
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" >/dev/null
+vantrel=$PWD/$build/vantrel
+
+work=$(mktemp -d "$parent/vantrel-structured-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# 100 MB of real text, as bench/compare.sh makes it: the headers under
+# /usr/include, without any CR or 0x1A of their own.
+text_size=100000000
+: >text.txt
+while [ "$(stat -c %s text.txt)" -lt "$text_size" ]; do
+  find /usr/include -type f -name '*.h' -print0 | LC_ALL=C sort -z |
+    xargs -0 cat | tr -d '\r\032' >>text.txt
+done
+truncate -s "$text_size" text.txt
+
+export PAPERSIZE=a4
+if ((quick)); then runs=5; else runs=15; fi
+commands=(
+  "classic::$vantrel text.txt out.ps"
+  "/D::$vantrel text.txt out.ps /D"
+  "/H::$vantrel text.txt out.ps /H"
+  "/H from a pipe::cat text.txt | $vantrel - out.ps /H"
+  "/D F=2::$vantrel text.txt out.ps /D F=2"
+  "classic /U::$vantrel text.txt out.ps /U"
+  "/D /U::$vantrel text.txt out.ps /D /U"
+)
+args=()
+for entry in "${commands[@]}"; do args+=(-n "${entry%%::*}" "${entry#*::}"); done
+echo "timing ..." >&2
+hyperfine -w 2 -r "$runs" --export-json times.json "${args[@]}" >/dev/null 2>&1
+
+# Peak resident memory of vantrel in KiB, the median of five runs; with
+# "pipe" first, the text comes through a pipe from cat.
+peak_kib() {
+  local values=() i
+  for ((i = 0; i < 5; i++)); do
+    if [ "$1" = pipe ]; then
+      values+=("$( (cat text.txt | /usr/bin/time -v "${@:2}" >/dev/null) 2>&1 |
+        awk -F': ' '/Maximum resident set size/ {print $2}')")
+    else
+      values+=("$(/usr/bin/time -v "$@" 2>&1 >/dev/null |
+        awk -F': ' '/Maximum resident set size/ {print $2}')")
+    fi
+  done
+  printf '%s\n' "${values[@]}" | sort -n | sed -n 3p
+}
+echo "measuring memory ..." >&2
+
+median() { jq -r --arg n "$1" '.results[] | select(.command == $n) | .median' times.json; }
+classic=$(median classic)
+echo
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
+  "medians of $runs runs on 100 MB of C headers, A4."
+echo
+echo "| Job | Time | Ratio to classic | Peak memory |"
+echo "|---|---:|---:|---:|"
+for entry in "${commands[@]}"; do
+  name=${entry%%::*}
+  command=${entry#*::}
+  t=$(median "$name")
+  # vantrel's own memory, not cat's.
+  if [[ $command == *"|"* ]]; then
+    mem=$(peak_kib pipe ${command#*| })
+  else
+    mem=$(peak_kib $command)
+  fi
+  awk -v n="$name" -v t="$t" -v c="$classic" -v m="$mem" \
+    'BEGIN { printf "| %s | %.1f ms | %.2f | %s KiB |\n", n, t * 1000, t / c, m }'
+done
+echo
+echo "Targets: /D at most 1.3 times the classic job, /H at most 2.2 times, peak memory under 3 MB."

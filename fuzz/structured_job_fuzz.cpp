@@ -1,0 +1,90 @@
+// Fuzzes the structured job with arbitrary input bytes, settings and block
+// sizes: the bulk layout must give the job that the layout a character at
+// a time gives, and the job must count its pages right and hold no 0x04.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz/memory_file.h"
+#include "job/structured_job.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (ok) return;
+    (void)std::fprintf(stderr, "structured job broken: %s\n", what);
+    std::abort();
+}
+
+struct JobCase {
+    std::string input;
+    JobSettings settings;
+    std::size_t input_block = 1;
+};
+
+JobCase read_case(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider fuzz(data, size);
+    JobCase c;
+    JobSettings& s = c.settings;
+    s.structured = true;
+    s.tab_fill.assign(fuzz.ConsumeIntegralInRange<std::size_t>(3, 10), ' ');
+    s.font_number = fuzz.ConsumeIntegralInRange<std::int16_t>(1, 3);
+    s.page_length_given = fuzz.ConsumeBool();
+    s.page_length = fuzz.ConsumeIntegralInRange<std::int16_t>(10, 128);
+    s.landscape = fuzz.ConsumeBool();
+    s.compressed = fuzz.ConsumeBool();
+    if (fuzz.ConsumeBool()) s.point_size = fuzz.ConsumeFloatingPointInRange(1.0f, 99.99f);
+    if (fuzz.ConsumeBool()) s.tab_stop_width = fuzz.ConsumeIntegralInRange<std::int16_t>(3, 10);
+    s.utf8 = fuzz.ConsumeBool();
+    s.header = fuzz.ConsumeBool();
+    s.ctrl_z_is_text = fuzz.ConsumeBool();
+    const int width = fuzz.ConsumeIntegralInRange(72, 1300);
+    const int height = fuzz.ConsumeIntegralInRange(width, 1800);
+    s.paper = {"fuzz", width, height};
+    c.input_block = fuzz.ConsumeIntegralInRange<std::size_t>(1, 700);
+    c.input = fuzz.ConsumeRemainingBytesAsString();
+    return c;
+}
+
+std::string job_of(const JobCase& c, LayoutPath path) {
+    const MemoryFile prolog_file("%!PS\n/p 1 def\n");
+    const MemoryFile input_file(c.input);
+    const MemoryFile output_file;
+    TextModeReader prolog;
+    TextModeReader input;
+    TextModeWriter output;
+    check(prolog.open(prolog_file.path().c_str()), "prolog does not open");
+    check(input.open(input_file.path().c_str(), c.input_block), "input does not open");
+    check(output.open(output_file.path().c_str()) && output.truncate(), "output does not open");
+    if (c.settings.ctrl_z_is_text) input.keep_ctrl_z();
+    const JobStatus status =
+        write_structured_job(prolog, input, output, c.settings, {"in", "2025-12-25 12:00"}, path);
+    check(status == JobStatus::written, "job not written");
+    check(output.close(), "output does not close");
+    return output_file.contents();
+}
+
+std::size_t count_of(std::string_view job, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = job.find(what); at != std::string_view::npos; at = job.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const JobCase c = read_case(data, size);
+    const std::string bulk = job_of(c, LayoutPath::bulk);
+    check(bulk == job_of(c, LayoutPath::by_character), "the bulk layout differs");
+    check(bulk.find('\x04') == std::string::npos, "a 0x04 byte");
+    const std::size_t pages = count_of(bulk, "\r\n%%Page: ");
+    check(pages == count_of(bulk, "\r\nEP\r\n"), "a page without its end");
+    const std::string count = "%%Pages: " + std::to_string(pages) + "\r\n";
+    check(bulk.find(count) != std::string::npos, "%%Pages is not the count of pages");
+    return 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The advance width of each of the 256 codes of the prolog's encoding, in
+// 1/1000 em, for the fonts 1FONT, 2FONT and 3FONT (Courier, Helvetica,
+// Times-Roman): the standard fonts' metrics, from font_widths.cpp.
+using FontWidths = std::array<std::uint16_t, 256>;
+extern const std::array<FontWidths, 3> kFontWidths;

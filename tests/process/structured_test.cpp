@@ -1,0 +1,427 @@
+// Runs the built program for structured jobs (/D, /H, M=, /Z) and checks
+// the bytes of the jobs it writes: the DSC comments, the setup, the rows
+// and where the sheets break.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/byte_strings.h"
+#include "tests/support/console_texts.h"
+#include "tests/support/program_folder.h"
+
+namespace {
+
+// A prolog whose first line the structured job drops.
+const std::string kProlog = "%!PS\r\n/p 1 def\r\n";
+// The input's last change, 2025-12-25 12:00 UTC, and the job's time zone.
+constexpr std::time_t kInputTime = 1766664000;
+const std::string kInputDate = "2025-12-25 12:00";
+
+std::string lines(const std::vector<std::string>& each) {
+    std::string text;
+    for (const std::string& line : each) text += line + "\r\n";
+    return text;
+}
+
+// What a job holds around its pages.
+struct JobFrame {
+    std::string title = "in.txt";
+    std::string date = kInputDate;
+    std::string pages = "(atend)";  // or the number
+    std::string media = "a4 595 842";
+    bool landscape = false;
+    std::vector<std::string> setup = {"595 842 DInit", "Norm", "1FONT"};
+};
+
+std::string job(const JobFrame& frame, const std::vector<std::string>& pages,
+                std::size_t page_count) {
+    const std::string size = frame.media.substr(frame.media.find(' ') + 1);
+    std::string text =
+        lines({"%!PS-Adobe-3.0", std::string("%%Creator: vantrel ") + VANTREL_VERSION,
+               "%%Title: " + frame.title, "%%CreationDate: " + frame.date,
+               "%%Pages: " + frame.pages, "%%DocumentMedia: " + frame.media + " 0 () ()",
+               frame.landscape ? "%%Orientation: Landscape" : "%%Orientation: Portrait",
+               "%%EndComments", "%%BeginProlog", "/p 1 def", "%%EndProlog", "%%BeginSetup",
+               "%%BeginFeature: *PageSize " + frame.media.substr(0, frame.media.find(' ')),
+               "<< /PageSize [" + size + "] >> setpagedevice", "%%EndFeature", "/tlxoff 18 def "});
+    text += lines(frame.setup) + lines({"%%EndSetup"}) + lines(pages) + lines({"%%Trailer"});
+    if (frame.pages == "(atend)") text += lines({"%%Pages: " + std::to_string(page_count)});
+    return text + lines({"%%EOF"});
+}
+
+// The pages of a job: each a list of rows between BP and EP.
+std::vector<std::string> pages_of(const std::vector<std::vector<std::string>>& sheets,
+                                  const std::string& header = "") {
+    std::vector<std::string> out;
+    for (std::size_t k = 1; k <= sheets.size(); ++k) {
+        const std::string n = std::to_string(k);
+        out.push_back("%%Page: " + n + " " + n);
+        out.push_back(header.empty()
+                          ? "BP"
+                          : header + "(Page " + n + " of " + std::to_string(sheets.size()) + ")HP");
+        for (const std::string& row : sheets[k - 1]) out.push_back(row);
+        out.push_back("EP");
+    }
+    return out;
+}
+
+std::vector<std::string> numbered_rows(int from, int to) {
+    std::vector<std::string> rows;
+    for (int i = from; i <= to; ++i) rows.push_back("(" + std::to_string(i) + ")R");
+    return rows;
+}
+
+std::string numbered_lines(int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += std::to_string(i) + "\r\n";
+    return text;
+}
+
+class Structured : public testing::Test, public ProgramFolder {
+   protected:
+    void SetUp() override {
+        write_file(prolog(), kProlog);
+        setenv("TZ", "UTC", 1);
+        setenv("PAPERSIZE", "a4", 1);
+        unsetenv("PAPERCONF");
+    }
+
+    void write_input(const std::string& bytes, const std::string& name = "in.txt") const {
+        write_file(work(name), bytes);
+        const struct timespec times[2] = {{kInputTime, 0}, {kInputTime, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, work(name).c_str(), times, 0));
+    }
+
+    // Converts `input` with `options` and checks that the job is `expected`.
+    void expect_job(const std::vector<std::string>& options, const std::string& input,
+                    const std::string& expected) const {
+        write_input(input);
+        std::vector<std::string> args = {"in.txt", "out.ps"};
+        args.insert(args.end(), options.begin(), options.end());
+        const Outcome outcome = run(args);
+        EXPECT_EQ(0, outcome.status);
+        EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
+        EXPECT_BYTES_EQ(expected, read_file(work("out.ps")));
+    }
+};
+
+TEST_F(Structured, DocumentShapeOfASmallJob) {
+    expect_job({"/D"}, "AB(C)\r\n\tx\\y\r\n",
+               job({}, pages_of({{"(AB\\(C\\))R", "(   x\\\\y)R"}}), 1));
+}
+
+// Where rows and sheets end, with A4's 80 columns of Courier and 48 000
+// units across: a Helvetica "i" is 222 units, so 216 fill a row and 213
+// leave room for the mark.
+TEST_F(Structured, RowsAndSheetBreaks) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string input;
+        std::vector<std::vector<std::string>> sheets;
+        std::vector<std::string> setup = {"595 842 DInit", "Norm", "1FONT"};
+    };
+    const std::string x79(79, 'x');
+    const std::string i213(213, 'i');
+    const Case cases[] = {
+        {"a sheet takes L= rows",
+         {"L=10"},
+         numbered_lines(1, 25),
+         {numbered_rows(1, 10), numbered_rows(11, 20), numbered_rows(21, 25)}},
+        {"without L= as many rows as fit",
+         {},
+         numbered_lines(1, 68),
+         {numbered_rows(1, 67), numbered_rows(68, 68)}},
+        {"a full row is no wrapped one",
+         {},
+         std::string(80, 'x') + "\n",
+         {{"(" + std::string(80, 'x') + ")R"}}},
+        {"a longer line wraps before the mark's column",
+         {},
+         std::string(81, 'x'),
+         {{"(" + x79 + ")W", "(xx)R"}}},
+        {"wrapped rows count as rows",
+         {"L=10"},
+         numbered_lines(1, 9) + std::string(81, 'x') + "\n",
+         {[&] {
+              std::vector<std::string> rows = numbered_rows(1, 9);
+              rows.push_back("(" + x79 + ")W");
+              return rows;
+          }(),
+          {"(xx)R"}}},
+        {"proportional widths",
+         {"F=2"},
+         std::string(216, 'i') + "\n" + std::string(217, 'i'),
+         {{"(" + std::string(216, 'i') + ")R", "(" + i213 + ")W", "(iiii)R"}},
+         {"595 842 DInit", "Norm", "2FONT"}},
+        {"escapes are one character",
+         {},
+         std::string(79, '(') + "((\n",
+         {{"(" +
+               [] {
+                   std::string s;
+                   for (int i = 0; i < 79; ++i) s += "\\(";
+                   return s;
+               }() +
+               ")W",
+           "(\\(\\()R"}}},
+        {"a form feed ends the sheet and splits its line",
+         {},
+         "a\fb\n\fc",
+         {{"(a)R"}, {"(b)R"}, {"(c)R"}}},
+        {"form feeds on an ended sheet add none",
+         {"L=10"},
+         numbered_lines(1, 10) + "\f\f11\n\f",
+         {numbered_rows(1, 10), numbered_rows(11, 11)}},
+        {"an empty line after a form feed is a row", {}, "a\f\n", {{"(a)R"}, {"()R"}}},
+        {"stars for control bytes; 0x1A ends the text",
+         {},
+         "a\x1b\xe9\rb\x1a"
+         "c\n",
+         {{"(a***b)R"}}},
+        {"/Z: 0x1A is a control byte",
+         {"/Z"},
+         "a\x1a"
+         "b\r\n\x1a",
+         {{"(a*b)R", "(*)R"}}},
+        {"/U: code page 1252 escapes and composed letters",
+         {"/U"},
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9 e\xCC\x81 \xE2\x82\xAC \xE4\xB8\x80\n",
+         {{"(caf\\351 \\351 \\200 *)R"}}},
+        {"/T tab stops count the line's characters",
+         {"/T", "T=4"},
+         "a\tb\r\nab\tc\n",
+         {{"(a   b)R", "(ab  c)R"}}},
+        {"landscape",
+         {"/L", "L=10"},
+         std::string(111, 'x') + "\n" + std::string(112, 'x'),
+         {{"(" + std::string(111, 'x') + ")R", "(" + std::string(110, 'x') + ")W", "(xx)R"}},
+         {"595 842 DInit", "LAND", "Norm", "1FONT"}},
+        {"compressed",
+         {"/C"},
+         std::string(133, 'x') + "\n",
+         {{"(" + std::string(131, 'x') + ")W", "(xx)R"}},
+         {"595 842 DInit", "Cmp+", "1FONT"}},
+        {"point size",
+         {"P=24"},
+         std::string(41, 'x') + "\n",
+         {{"(" + std::string(39, 'x') + ")W", "(xx)R"}},
+         {"595 842 DInit", "Norm", "1FONT", "/CurPoint 24.00 def", "NewFont"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobFrame frame;
+        frame.setup = c.setup;
+        frame.landscape = c.what == std::string("landscape");
+        std::vector<std::string> options = {"/D"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        expect_job(options, c.input, job(frame, pages_of(c.sheets), c.sheets.size()));
+    }
+}
+
+// /Z works in the classic job too: its 0x1A is a "*" and the text goes on.
+TEST_F(Structured, ClassicJobWithControlZ) {
+    write_input(
+        "a\x1a"
+        "b\r\n");
+    ASSERT_EQ(0, run({"in.txt", "out.ps", "/z"}).status);
+    EXPECT_BYTES_EQ(
+        "%!PS\r\n/p 1 def\r\n/tlxoff 18 def \r\nInit\r\nNorm\r\n1FONT\r\n"
+        "(a*b)show\r\nCRLF\r\n()show\r\nFF \r\n\x04",
+        read_file(work("out.ps")));
+}
+
+TEST_F(Structured, AnEmptyTextHasNoPages) {
+    expect_job({"/D"}, "", job({}, {}, 0));
+}
+
+// M= by libpaper's names in any case, or by size; without it the
+// system's paper; M= alone makes a structured job.
+TEST_F(Structured, Papers) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string media;
+        const char* papersize = "a4";
+    };
+    const Case cases[] = {
+        {{"M=Letter"}, "letter 612 792"},
+        {{"m=LEGAL"}, "legal 612 1008"},
+        {{"M=a3", "/D"}, "a3 842 1191"},
+        {{"M=A5"}, "a5 420 595"},
+        {{"M=b5"}, "b5 499 709"},
+        {{"M=Executive"}, "executive 522 756"},
+        {{"M=tabloid"}, "tabloid 792 1224"},
+        {{"M=612x792"}, "612x792 612 792"},
+        {{"M=842X595"}, "595x842 595 842"},
+        {{"/D"}, "letter 612 792", "letter"},
+        {{"/D", "M=A4"}, "a4 595 842", "letter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0] + " with PAPERSIZE=" + c.papersize);
+        setenv("PAPERSIZE", c.papersize, 1);
+        JobFrame frame;
+        frame.media = c.media;
+        const std::string size = c.media.substr(c.media.find(' ') + 1);
+        frame.setup = {size + " DInit", "Norm", "1FONT"};
+        expect_job(c.options, "a\n", job(frame, pages_of({{"(a)R"}}), 1));
+    }
+}
+
+// A paper that libpaper does not know, from M= or from the system, is
+// refused before any file is touched; the classic job asks for none.
+TEST_F(Structured, UnknownPaperIsRefusedBeforeAnyFileIsTouched) {
+    write_input("a\n");
+    write_file(work("out.ps"), "old job");
+    struct Case {
+        std::vector<std::string> args;
+        const char* papersize;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"in.txt", "out.ps", "M=A9x"}, "a4", "A9x"},
+        {{"in.txt", "out.ps", "M=71x800"}, "a4", "71x800"},
+        {{"in.txt", "out.ps", "M="}, "a4", ""},
+        {{"in.txt", "out.ps", "/D"}, "bogus", "bogus"},
+        {{"in.txt", "new.ps", "/H"}, "bogus", "bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        setenv("PAPERSIZE", c.papersize, 1);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_BYTES_EQ("\r\nUnknown paper " + c.name + "\r\n", outcome.out);
+        EXPECT_BYTES_EQ("old job", read_file(work("out.ps")));
+        EXPECT_FALSE(file_exists(work("new.ps")));
+    }
+    setenv("PAPERSIZE", "bogus", 1);
+    EXPECT_EQ(0, run({"in.txt", "out.ps"}).status);
+}
+
+// /H: the title, the date of the input's last change and "Page k of N"
+// on every sheet, two rows above the text; H= gives the title.
+TEST_F(Structured, HeaderOnEverySheet) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string title_comment;
+        std::string title_string;
+    };
+    const Case cases[] = {
+        {{"/H", "L=10"}, "in.txt", "(in.txt)"},
+        {{"/h", "L=10"}, "in.txt", "(in.txt)"},
+        {{"H=Notes (draft)", "L=10"}, "Notes (draft)", "(Notes \\(draft\\))"},
+        {{"H=caf\xC3\xA9\tx", "L=10"}, "caf??\?x", "(caf\\351 x)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0]);
+        JobFrame frame;
+        frame.title = c.title_comment;
+        frame.pages = "3";
+        const std::string header = c.title_string + "(" + kInputDate + ")";
+        expect_job(
+            c.options, numbered_lines(1, 25),
+            job(frame,
+                pages_of({numbered_rows(1, 10), numbered_rows(11, 20), numbered_rows(21, 25)},
+                         header),
+                3));
+    }
+    // Without L= the header's two rows come off what fits: 67 on A4.
+    JobFrame frame;
+    frame.pages = "2";
+    expect_job(
+        {"/H"}, numbered_lines(1, 66),
+        job(frame,
+            pages_of({numbered_rows(1, 65), numbered_rows(66, 66)}, "(in.txt)(" + kInputDate + ")"),
+            2));
+}
+
+// A title longer than a DSC line or a header can take is cut.
+TEST_F(Structured, LongTitleIsCut) {
+    const std::string title(300, 'T');
+    JobFrame frame;
+    frame.title = std::string(200, 'T');
+    frame.pages = "1";
+    expect_job(
+        {"H=" + title}, "a\n",
+        job(frame, pages_of({{"(a)R"}}, "(" + std::string(200, 'T') + ")(" + kInputDate + ")"), 1));
+}
+
+// Standard input that is a regular file is read again from where the
+// shell left it, and dated by the file.
+TEST_F(Structured, HeaderOfStandardInputFromAFile) {
+    write_input("skip\n" + numbered_lines(1, 12));
+    const int fd = open(work("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(5, lseek(fd, 5, SEEK_SET));
+    RunOptions options;
+    options.stdin_fd = fd;
+    const Outcome outcome = run({"-", "out.ps", "/H", "L=10"}, options);
+    close(fd);
+    EXPECT_EQ(0, outcome.status);
+    JobFrame frame;
+    frame.title = "standard input";
+    frame.pages = "2";
+    EXPECT_BYTES_EQ(job(frame,
+                        pages_of({numbered_rows(1, 10), numbered_rows(11, 12)},
+                                 "(standard input)(" + kInputDate + ")"),
+                        2),
+                    read_file(work("out.ps")));
+}
+
+// Standard input with /H is kept in a temporary file for the second
+// pass: the title is "standard input" and the date now.
+TEST_F(Structured, HeaderOfStandardInputFromAPipe) {
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    const std::string text = numbered_lines(1, 25);
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(fds[1], text.data(), text.size()));
+    close(fds[1]);
+    RunOptions options;
+    options.stdin_fd = fds[0];
+    // The spool is made unlinked in $TMPDIR: nothing is left there.
+    const std::string spool_dir = work("tmp");
+    std::filesystem::create_directory(spool_dir);
+    setenv("TMPDIR", spool_dir.c_str(), 1);
+    const std::time_t before = std::time(nullptr);
+    const Outcome outcome = run({"-", "out.ps", "/H", "L=10"}, options);
+    unsetenv("TMPDIR");
+    close(fds[0]);
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_TRUE(std::filesystem::is_empty(spool_dir));
+    const std::string written = read_file(work("out.ps"));
+    const std::string label = "%%CreationDate: ";
+    const std::size_t at = written.find(label);
+    ASSERT_NE(std::string::npos, at);
+    const std::string date = written.substr(at + label.size(), kInputDate.size());
+    // "YYYY-MM-DD HH:MM", digits where the example has them.
+    for (std::size_t i = 0; i < kInputDate.size(); ++i)
+        EXPECT_EQ(std::isdigit(static_cast<unsigned char>(kInputDate[i])) != 0,
+                  std::isdigit(static_cast<unsigned char>(date[i])) != 0)
+            << date;
+    char now[32];
+    struct tm utc {};
+    ASSERT_NE(nullptr, gmtime_r(&before, &utc));
+    ASSERT_NE(0u, std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &utc));
+    // The minute may turn between the clock read here and the program's.
+    EXPECT_LE(std::string(now), date);
+    JobFrame frame;
+    frame.title = "standard input";
+    frame.date = date;
+    frame.pages = "3";
+    EXPECT_BYTES_EQ(
+        job(frame,
+            pages_of({numbered_rows(1, 10), numbered_rows(11, 20), numbered_rows(21, 25)},
+                     "(standard input)(" + frame.date + ")"),
+            3),
+        written);
+}
+
+}  // namespace

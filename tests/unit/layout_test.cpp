@@ -1,0 +1,158 @@
+// The structured job's layout: the sheet geometry of the papers and
+// switches, and the rows that the row layout cuts by glyph widths.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "job/layout/font_widths.h"
+#include "job/layout/row_layout.h"
+#include "job/layout/sheet_geometry.h"
+
+namespace {
+
+JobSettings settings_for(int width, int height, bool landscape, bool compressed = false,
+                         int font = 1, float point_size = 0.0f) {
+    JobSettings settings;
+    settings.structured = true;
+    settings.paper = {"", width, height};
+    settings.landscape = landscape;
+    settings.compressed = compressed;
+    settings.font_number = static_cast<std::int16_t>(font);
+    settings.point_size = point_size;
+    return settings;
+}
+
+// Rows on a sheet: (height - 36 + 0.01) / lead; widths: 80 Courier
+// columns fit across both portrait papers exactly, the font narrowed for
+// A4's; 132 with /C, more where the paper is wider than they need.
+TEST(SheetGeometry, RowsAndWidthsOfThePapers) {
+    struct Case {
+        const char* what;
+        JobSettings settings;
+        std::uint32_t text_rows;
+        std::uint32_t columns;  // Courier columns of a row
+    };
+    const Case cases[] = {
+        {"Letter portrait", settings_for(612, 792, false), 63, 80},
+        {"A4 portrait", settings_for(595, 842, false), 67, 80},
+        {"Letter landscape", settings_for(612, 792, true), 48, 104},
+        {"A4 landscape", settings_for(595, 842, true), 46, 111},
+        {"Letter /C", settings_for(612, 792, false, true), 63, 136},
+        {"A4 /C", settings_for(595, 842, false, true), 67, 132},
+        {"A4 /C landscape", settings_for(595, 842, true, true), 46, 191},
+        {"A4 Helvetica", settings_for(595, 842, false, false, 2), 67, 80},
+        {"A4 Times /C", settings_for(595, 842, false, true, 3), 67, 132},
+        // A smaller size takes the narrowing of 12 points and more columns.
+        {"A4 P=10", settings_for(595, 842, false, false, 1, 10.0f), 80, 96},
+        {"A4 P=24", settings_for(595, 842, false, false, 1, 24.0f), 33, 40},
+        // 9.999 is written as 10.00, and the prolog lays out that.
+        {"A4 P=9.999", settings_for(595, 842, false, false, 1, 9.999f), 80, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetGeometry g = sheet_geometry(c.settings);
+        EXPECT_EQ(c.text_rows, g.text_rows);
+        EXPECT_EQ(c.columns, g.row_units / 600);
+        EXPECT_EQ(g.row_units - 600, g.wrapped_units);
+    }
+}
+
+TEST(SheetGeometry, HeaderRowsAndPageLength) {
+    JobSettings settings = settings_for(612, 792, false);
+    settings.header = true;
+    EXPECT_EQ(61u, sheet_geometry(settings).text_rows);
+    settings.page_length_given = true;
+    settings.page_length = 50;
+    EXPECT_EQ(50u, sheet_geometry(settings).text_rows);
+    settings.page_length = 128;  // more than fit: what fits
+    EXPECT_EQ(61u, sheet_geometry(settings).text_rows);
+    // A sheet too small for a row still takes one.
+    settings = settings_for(72, 72, false, false, 1, 99.99f);
+    EXPECT_EQ(1u, sheet_geometry(settings).text_rows);
+}
+
+// What the layout gave its sink, as text: "[" at a sheet's start, each
+// row's codes and R or W, "]" at its end.
+struct Recorder {
+    std::string out;
+    void begin_sheet() { out += "["; }
+    void row(std::span<const unsigned char> codes, bool wrapped) {
+        out.append(codes.begin(), codes.end());
+        out += wrapped ? "W " : "R ";
+    }
+    void end_sheet() { out += "]"; }
+};
+
+std::string lay_out(const SheetGeometry& geometry, int font, const std::string& text) {
+    Recorder recorder;
+    RowLayout<Recorder> layout(geometry, kFontWidths[static_cast<std::size_t>(font - 1)], recorder);
+    for (const char c : text) {
+        if (c == '\n')
+            layout.end_line();
+        else if (c == '\f')
+            layout.form_feed();
+        else
+            layout.add(static_cast<unsigned char>(c));
+    }
+    layout.finish();
+    return recorder.out;
+}
+
+SheetGeometry narrow(std::uint32_t row_units, std::uint32_t rows = 3) {
+    SheetGeometry g;
+    g.row_units = row_units;
+    g.wrapped_units = row_units > 600 ? row_units - 600 : 0;
+    g.text_rows = rows;
+    return g;
+}
+
+TEST(RowLayout, CutsRowsByGlyphWidths) {
+    struct Case {
+        const char* what;
+        SheetGeometry geometry;
+        int font;
+        std::string text;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"Courier: 5 columns fill a row", narrow(3000), 1, "abcde\n", "[abcdeR ]"},
+        {"the sixth wraps before the mark", narrow(3000), 1, "abcdef", "[abcdW efR ]"},
+        {"a long line goes on row after row", narrow(3000), 1, "abcdefghijk\n",
+         "[abcdW efghW ijkR ]"},
+        {"the units' last one counts", narrow(3001), 1, "abcde", "[abcdeR ]"},
+        // Helvetica: i 222, m 833, W 944; 2000 units.
+        {"narrow glyphs", narrow(2000), 2, "iiiiiiiii\n", "[iiiiiiiiiR ]"},
+        {"narrow glyphs wrap", narrow(2000), 2, "iiiiiiiiii", "[iiiiiiW iiiiR ]"},
+        {"wide glyphs", narrow(2000), 2, "mmmi", "[mW mmiR ]"},
+        {"a glyph wider than the mark's room still goes", narrow(1000), 2, "WWW", "[WW WW WR ]"},
+        {"Times", narrow(2000), 3, "iiiiiiiiiii", "[iiiiiW iiiiiiR ]"},
+        {"a full sheet ends at once", narrow(3000, 2), 1, "a\nb\nc\n", "[aR bR ][cR ]"},
+        {"a form feed ends the row and the sheet", narrow(3000), 1, "ab\fc\f\fd",
+         "[abR ][cR ][dR ]"},
+        {"an empty line is a row", narrow(3000), 1, "\n\n", "[R R ]"},
+        {"nothing, no sheet", narrow(3000), 1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.rows, lay_out(c.geometry, c.font, c.text));
+    }
+}
+
+// The table holds what the standard fonts' metrics say of a few glyphs
+// of each half of the encoding.
+TEST(FontWidths, StandardMetrics) {
+    for (std::size_t code = 0; code < 256; ++code) EXPECT_EQ(600, kFontWidths[0][code]);
+    EXPECT_EQ(278, kFontWidths[1][' ']);
+    EXPECT_EQ(191, kFontWidths[1]['\'']);  // quotesingle, not quoteright
+    EXPECT_EQ(1015, kFontWidths[1]['@']);
+    EXPECT_EQ(556, kFontWidths[1][0x80]);  // Euro
+    EXPECT_EQ(278, kFontWidths[1][0xED]);  // iacute, wider than i
+    EXPECT_EQ(250, kFontWidths[2][' ']);
+    EXPECT_EQ(180, kFontWidths[2]['\'']);
+    EXPECT_EQ(980, kFontWidths[2][0x99]);  // trademark
+    EXPECT_EQ(250, kFontWidths[2][0x7F]);  // .notdef
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The structured job's bulk layout against the layout a character at a
+// time, which spells out the rules: the same job for random texts made of
+// the bytes that matter, in every font and shape, at block sizes that cut
+// the text anywhere.
+#include "job/structured_job.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/byte_strings.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string structured_job_of(const TempDir& dir, const std::string& text,
+                              const JobSettings& settings, std::size_t input_block,
+                              LayoutPath path) {
+    write_file(dir.file("prolog"), "%!PS\n/p 1 def\n");
+    write_file(dir.file("in"), text);
+    TextModeReader prolog;
+    TextModeReader input;
+    TextModeWriter output;
+    EXPECT_TRUE(prolog.open(dir.file("prolog").c_str()));
+    EXPECT_TRUE(input.open(dir.file("in").c_str(), input_block));
+    EXPECT_TRUE(output.open(dir.file("out").c_str()) && output.truncate());
+    const JobStatus status =
+        write_structured_job(prolog, input, output, settings, {"in", "2025-12-25 12:00"}, path);
+    EXPECT_EQ(JobStatus::written, status);
+    EXPECT_TRUE(output.close());
+    return read_file(dir.file("out"));
+}
+
+// Words of letters of different widths, and every byte with a rule of its
+// own: escapes, tabs, CR alone and before LF, form feeds, stars, 0x7F.
+std::string random_text(std::mt19937& random, std::size_t size) {
+    static const std::vector<std::string> kPieces = {
+        "a",  "i",  "m",  "W",    " ",    "(",    ")",   "\\",   "\t",   "\t\t", "\r\n",
+        "\n", "\r", "\f", "\x1b", "\xe9", "\x7f", "lll", "WWWW", "....", "\x1a",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+    // Long lines come in runs of plain letters.
+    std::uniform_int_distribution<std::size_t> run(0, 30);
+    std::string text;
+    while (text.size() < size) {
+        const std::string& piece = kPieces[pick(random)];
+        text += piece;
+        if (piece == "a") text.append(run(random) * 7, 'a');
+    }
+    return text;
+}
+
+TEST(StructuredJob, BulkLayoutMatchesTheCharacterRules) {
+    std::mt19937 random(20261225);
+    const TempDir dir;
+    struct Shape {
+        int font;
+        bool compressed;
+        bool landscape;
+        float point_size;
+    };
+    const Shape shapes[] = {
+        {1, false, false, 0.0f},  {2, false, false, 0.0f}, {3, false, false, 0.0f},
+        {1, true, true, 0.0f},    {2, true, false, 0.0f},  {3, false, true, 31.5f},
+        {1, false, false, 95.0f}, {2, false, false, 2.0f}, {1, false, false, 3.0f},
+    };
+    int round = 0;
+    for (const Shape& shape : shapes) {
+        for (int variant = 0; variant < 6; ++variant, ++round) {
+            JobSettings settings;
+            settings.structured = true;
+            settings.paper = {"a4", 595, 842};
+            settings.font_number = static_cast<std::int16_t>(shape.font);
+            settings.compressed = shape.compressed;
+            settings.landscape = shape.landscape;
+            settings.point_size = shape.point_size;
+            settings.header = variant % 2 == 1;
+            settings.ctrl_z_is_text = variant >= 2;
+            settings.page_length_given = variant == 3;
+            settings.page_length = 10;
+            if (variant == 1) settings.tab_stop_width = 8;
+            if (variant == 2) settings.tab_fill = "       ";
+            settings.utf8 = variant == 0 || variant >= 3;
+            const std::string text = random_text(random, 3000);
+            const std::size_t block = 1 + static_cast<std::size_t>(round % 5) * 97;
+            SCOPED_TRACE("shape " + std::to_string(round) + ", text " + escape_bytes(text));
+            EXPECT_BYTES_EQ(structured_job_of(dir, text, settings, block, LayoutPath::by_character),
+                            structured_job_of(dir, text, settings, block, LayoutPath::bulk));
+        }
+    }
+}
+
+// A CR LF that the reads split is one line end; a CR alone, at the end
+// of the text too, is a "*": one byte a read, in every layout and font.
+TEST(StructuredJob, LineEndsThatReadsSplit) {
+    const TempDir dir;
+    for (const LayoutPath path : {LayoutPath::bulk, LayoutPath::by_character}) {
+        for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}}) {
+            JobSettings settings;
+            settings.structured = true;
+            settings.paper = {"a4", 595, 842};
+            settings.font_number = font;
+            const std::string job =
+                structured_job_of(dir, "ab\r\ncd\r\r\ne\rf\r", settings, 1, path);
+            const std::size_t from = job.find("BP\r\n");
+            ASSERT_NE(std::string::npos, from);
+            EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd*)R\r\n(e*f*)R\r\nEP\r\n",
+                            job.substr(from, job.find("%%Trailer") - from));
+        }
+    }
+}
+
+// UTF-8 where it matters to the rows: a composed letter, wider than its
+// letter in Helvetica, at every place around a row's end, and byte-order
+// marks at the start, cut by the reads, and inside the text.
+TEST(StructuredJob, BulkUtf8MatchesTheCharacterRules) {
+    const TempDir dir;
+    std::string text =
+        "\xEF\xBB\xBF"
+        "a\xEF\xBB\xBF\n";
+    for (std::size_t n = 40; n < 240; n += 3)
+        text += std::string(n, 'i') + "i\xCC\x88" + std::string(n % 7, 'x') + "e\xCC\x81\xCC\x81\n";
+    for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}, std::int16_t{3}}) {
+        for (const std::size_t block :
+             {std::size_t{1}, std::size_t{2}, std::size_t{17}, std::size_t{4096}}) {
+            JobSettings settings;
+            settings.structured = true;
+            settings.utf8 = true;
+            settings.paper = {"a4", 595, 842};
+            settings.font_number = font;
+            SCOPED_TRACE("font " + std::to_string(font) + ", block " + std::to_string(block));
+            EXPECT_BYTES_EQ(structured_job_of(dir, text, settings, block, LayoutPath::by_character),
+                            structured_job_of(dir, text, settings, block, LayoutPath::bulk));
+        }
+    }
+}
+
+}  // namespace
