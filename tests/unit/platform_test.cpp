@@ -123,7 +123,7 @@ TEST_F(Platform, SpoolFileReadsBackWhatItTook) {
 
 TEST(PlatformProgram, LocalTimeOfAKnownDay) {
     std::tm local{};
-    ASSERT_TRUE(local_time(86400 * 365, local));  // 1971-01-01 00:00 UTC
+    ASSERT_TRUE(local_time(std::time_t{86400} * 365, local));  // 1971-01-01 00:00 UTC
     EXPECT_TRUE(local.tm_year == 70 || local.tm_year == 71) << local.tm_year;
 }
 
