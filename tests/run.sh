@@ -48,7 +48,11 @@ rm -rf "$build-windows"
 cmake -S . -B "$build-windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVANTREL_LINUX_PROGRAM="$(realpath "$build")/vantrel"
 cmake --build "$build-windows"
-ctest --test-dir "$build-windows" --output-on-failure --no-tests=error -j "$(nproc)"
+# Wine now and then fails to start a program on a loaded machine, silently
+# (about one start in two thousand here): a failed test runs once more,
+# and a fault of vantrel's fails both times.
+ctest --test-dir "$build-windows" --output-on-failure --no-tests=error -j "$(nproc)" \
+  --repeat until-pass:2
 
 if [ "${VANTREL_HARDENING:-1}" != 0 ]; then
   bash tests/hardening.sh "$build-hardening"
