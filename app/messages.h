@@ -48,6 +48,17 @@ constexpr std::string_view kHelp =
     "      3 is Times, proportional spacing\n"
     "   L=<number between 10 & 128> for page length <default is 63; 45 in landscape>\n"
     "   P=<number between 1.00 & 99.99> for point size <default is 12>\n"
+    "   /D for a structured job: sheets laid out here, one %%Page each\n"
+    "   /H for a header on every sheet: title, date, Page k of N <implies /D>\n"
+    "   H=<text> for the header's title <implies /H; default is IN.TXT>\n"
+    "   M=<A4, Letter, Legal, A3, A5, B5, Executive, Tabloid or WxH points>\n"
+    "      for the paper <implies /D; default is the system's paper>\n"
+    "   /Z for 0x1A as a character: the text ends only at the end of the file\n"
+    "   W=<points> for the width of a Courier column <implies /D>\n"
+    "   S=<points> for the line spacing <implies /D; default is the point size>\n"
+    "   E=<points, or left,right,top,bottom> for the margins <implies /D; 18>\n"
+    "   /R for landscape turned the other way <implies /L>\n"
+    "   /O with /L or /R: the spooler turns the sheets, the job does not\n"
     "\n"
     "--version prints the version. The manual page vantrel(1) tells more.\n";
 

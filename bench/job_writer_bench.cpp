@@ -84,6 +84,35 @@ std::string utf8_heavy_text() {
     return text;
 }
 
+// Prose in one script outside code page 1252: words of two-byte letters
+// from `first` on (Cyrillic from U+0430, Greek from U+03B1), a capital
+// now and then, blanks, commas and full stops, and lines of 60 to 80.
+std::string script_text(char32_t first) {
+    std::mt19937 rng(5);
+    std::string text;
+    std::size_t column = 0;
+    auto put = [&](char32_t cp) {
+        text += static_cast<char>(0xC0 | cp >> 6);
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+    };
+    while (text.size() < kInputSize) {
+        const std::size_t length = 2 + rng() % 8;
+        for (std::size_t i = 0; i < length; ++i)
+            put(static_cast<char32_t>(first + rng() % 24 - (i == 0 && rng() % 8 == 0 ? 0x20 : 0)));
+        column += length + 1;
+        const auto roll = rng() % 20;
+        if (roll == 0) text += ',';
+        if (roll == 1) text += '.';
+        if (column > 60 + rng() % 20) {
+            text += "\r\n";
+            column = 0;
+        } else {
+            text += ' ';
+        }
+    }
+    return text;
+}
+
 // One line without an end, cut into strings at the string limit.
 std::string one_long_line() {
     return std::string(kInputSize, 'x');
@@ -97,6 +126,9 @@ struct Corpus {
         write_file(dir.file("dense"), dense_text());
         write_file(dir.file("one-line"), one_long_line());
         write_file(dir.file("utf8-heavy"), utf8_heavy_text());
+        write_file(dir.file("cyrillic"), script_text(0x430));
+        write_file(dir.file("greek"), script_text(0x3B1));
+        write_file(dir.file("latin1"), script_text(0xE0));
     }
 };
 
@@ -167,6 +199,11 @@ BENCHMARK_CAPTURE(write_job, utf8_heavy_utf8, "utf8-heavy", text_settings(true, 
     ->Apply(block_sizes);
 BENCHMARK_CAPTURE(write_job, utf8_heavy_utf8_tab_stops, "utf8-heavy", text_settings(true, true))
     ->Apply(block_sizes);
+// Text of letters in other font sets than code page 1252's.
+BENCHMARK_CAPTURE(write_job, cyrillic_utf8, "cyrillic", text_settings(true, false))
+    ->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, greek_utf8, "greek", text_settings(true, false))->Apply(block_sizes);
+BENCHMARK_CAPTURE(write_job, latin1_utf8, "latin1", text_settings(true, false))->Apply(block_sizes);
 
 }  // namespace
 

@@ -44,9 +44,10 @@ int wait_for(pid_t pid, std::string& error) {
     return 128 + WTERMSIG(status);
 }
 
-// Spawns the child with its standard input and error in place.
+// Spawns the child with its standard input and the collected stream
+// (standard output or error) in place.
 pid_t spawn(const std::string& program, const std::vector<std::string>& args, int input_fd,
-            int error_fd, std::string& error) {
+            int collected_fd, int collected_as, std::string& error) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -56,8 +57,11 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
         error = std::string("posix_spawn_file_actions_init: ") + std::strerror(code);
         return -1;
     }
-    posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, error_fd, STDERR_FILENO);
+    if (input_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, collected_fd, collected_as);
     pid_t pid = -1;
     const int code = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -68,10 +72,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
     return pid;
 }
 
-}  // namespace
-
-ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
-                      int input_fd) {
+ChildResult run_collecting(const std::string& program, const std::vector<std::string>& args,
+                           int input_fd, int collected_as) {
     ChildResult result;
     int pipe_fds[2];
     // Both ends close on exec; the child gets its own copy of the write end.
@@ -79,7 +81,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
         result.error = failure("pipe2");
         return result;
     }
-    const pid_t pid = spawn(program, args, input_fd, pipe_fds[1], result.error);
+    const pid_t pid = spawn(program, args, input_fd, pipe_fds[1], collected_as, result.error);
     close(pipe_fds[1]);
     if (pid < 0) {
         close(pipe_fds[0]);
@@ -89,4 +91,15 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     close(pipe_fds[0]);
     result.status = wait_for(pid, result.error);
     return result;
+}
+
+}  // namespace
+
+ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
+                      int input_fd) {
+    return run_collecting(program, args, input_fd, STDERR_FILENO);
+}
+
+ChildResult run_for_output(const std::string& program, const std::vector<std::string>& args) {
+    return run_collecting(program, args, -1, STDOUT_FILENO);
 }

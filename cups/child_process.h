@@ -4,8 +4,8 @@
 #include <vector>
 
 // What a finished child left: its exit status (128 + signal when killed)
-// and what it wrote to standard error. `error` names a failure to start or
-// to wait for it; the status means nothing then.
+// and what it wrote to the stream that was collected. `error` names a
+// failure to start or to wait for it; the status means nothing then.
 struct ChildResult {
     int status = -1;
     std::string messages;
@@ -17,3 +17,8 @@ struct ChildResult {
 // process, standard error collected; waits for it to end.
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
                       int input_fd);
+
+// Runs `program` with `args` and standard input from /dev/null, standard
+// output collected, standard error shared with this process; waits for it
+// to end.
+ChildResult run_for_output(const std::string& program, const std::vector<std::string>& args);

@@ -8,23 +8,24 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cups/child_process.h"
-#include "cups/filter_options.h"
 
 namespace {
 
-// Where the program lies as seen from the filter's folder; both are laid
-// out by the same install, and the build says where.
+// Where the program and the option reader lie as seen from the filter's
+// folder; all are laid out by the same install, and the build says where.
 constexpr const char* kProgramFromFilter = VANTREL_PROGRAM_FROM_FILTER;
+constexpr const char* kSwitchesFromFilter = VANTREL_SWITCHES_FROM_FILTER;
 
 // CUPS starts filters with the queue's name as element 0, so the filter's
 // own folder comes from the running executable.
-std::string program_path(std::string& error) {
+std::string filter_folder(std::string& error) {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
     if (length <= 0 || static_cast<std::size_t>(length) == sizeof self) {
@@ -32,7 +33,33 @@ std::string program_path(std::string& error) {
         return {};
     }
     const std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + kProgramFromFilter;
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The switches for the job, from the option reader, which gets the
+// filter's own arguments; it has said why when it fails.
+bool read_switches(const std::string& reader, int argc, char** argv, std::vector<std::string>& args,
+                   std::string& error) {
+    const ChildResult result = run_for_output(reader, std::vector<std::string>(argv, argv + argc));
+    if (!result.error.empty()) {
+        error = result.error;
+        return false;
+    }
+    if (result.status != 0) {
+        error = "the option reader ended with status " + std::to_string(result.status);
+        return false;
+    }
+    // Each switch ends in a NUL; anything else was cut off.
+    if (!result.messages.empty() && result.messages.back() != '\0') {
+        error = "the option reader's switches are cut off";
+        return false;
+    }
+    for (std::size_t start = 0; start < result.messages.size();) {
+        const std::size_t end = result.messages.find('\0', start);
+        args.push_back(result.messages.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
 }
 
 // A file named by CUPS is handed over as standard input, never as an
@@ -91,14 +118,14 @@ int main(int argc, char** argv) {
     }
     std::string error = check_standard_streams(argc < 7);
     if (!error.empty()) return fail(error);
-    const std::string program = program_path(error);
-    if (program.empty()) return fail(error);
+    const std::string folder = filter_folder(error);
+    if (folder.empty()) return fail(error);
     const int input = open_input(argc, argv, error);
     if (input < 0) return fail(error);
 
     std::vector<std::string> args = {"vantrel", "-", "-"};
-    for (std::string& option : vantrel_switches(parse_cups_options(argv[5])))
-        args.push_back(std::move(option));
+    if (!read_switches(folder + kSwitchesFromFilter, argc, argv, args, error)) return fail(error);
+    const std::string program = folder + kProgramFromFilter;
     const ChildResult result = run_child(program, args, input);
     if (!result.error.empty()) return fail(result.error);
     if (result.status == 0) {

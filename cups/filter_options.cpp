@@ -1,14 +1,42 @@
 #include "cups/filter_options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <cstddef>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+// vantrel keeps this much white on every side of the text, whatever the
+// printer could mark.
+constexpr double kLeastWhite = 18.0;
+constexpr double kPointsPerInch = 72.0;
+// vantrel's point size when P= is absent; lines closer than this get a
+// smaller size, so that rows do not run into each other.
+constexpr double kDefaultPointSize = 12.0;
+// The range of vantrel's sizes in points (P=, S=, W=).
+constexpr double kLeastSize = 1.0;
+constexpr double kMostSize = 99.99;
+
+// The papers that vantrel knows by name, with libpaper's sizes. A PPD's
+// paper of another size under the same name (B5 is JIS in PPDs and ISO in
+// libpaper) goes by its size.
+struct NamedPaper {
+    const char* name;
+    double width;
+    double length;
+};
+constexpr std::array<NamedPaper, 7> kNamedPapers = {{
+    {"A4", 595, 842},
+    {"Letter", 612, 792},
+    {"Legal", 612, 1008},
+    {"A3", 842, 1191},
+    {"A5", 420, 595},
+    {"Executive", 522, 756},
+    {"Tabloid", 792, 1224},
+}};
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -19,125 +47,173 @@ bool same_name(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Reads past a quoted run that starts at `at`, appending its text; a
-// backslash inside takes the next byte as it is.
-std::size_t read_quoted(std::string_view text, std::size_t at, std::string& value) {
-    const char quote = text[at++];
-    while (at < text.size() && text[at] != quote) {
-        if (text[at] == '\\' && at + 1 < text.size()) ++at;
-        value += text[at++];
-    }
-    return at < text.size() ? at + 1 : at;
+// A boolean option counts unless its value says no, as CUPS's own filters
+// read it.
+bool is_set(const std::optional<std::string_view>& value) {
+    return value && !same_name(*value, "no") && !same_name(*value, "off") &&
+           !same_name(*value, "false");
 }
 
-// A collection keeps its braces and everything inside them as they are;
-// braces inside quotes do not count.
-std::size_t read_collection(std::string_view text, std::size_t at, std::string& value) {
-    int depth = 0;
-    char quote = 0;
-    while (at < text.size()) {
-        const char c = text[at++];
-        value += c;
-        if (quote != 0) {
-            if (c == '\\' && at < text.size()) value += text[at++];
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth == 0) {
-            break;
-        }
-    }
-    return at;
-}
-
-std::size_t read_value(std::string_view text, std::size_t at, std::string& value) {
-    if (at < text.size() && text[at] == '{') return read_collection(text, at, value);
-    while (at < text.size() && !is_blank(text[at])) {
-        if (text[at] == '"' || text[at] == '\'') {
-            at = read_quoted(text, at, value);
-        } else {
-            if (text[at] == '\\' && at + 1 < text.size()) ++at;
-            value += text[at++];
-        }
-    }
-    return at;
-}
-
-void add_option(std::vector<CupsOption>& options, CupsOption option) {
-    for (CupsOption& known : options) {
-        if (same_name(known.name, option.name)) {
-            known.value = std::move(option.value);
-            return;
-        }
-    }
-    options.push_back(std::move(option));
-}
-
-bool is_false(std::string_view value) {
-    return same_name(value, "false") || same_name(value, "no") || same_name(value, "off");
-}
-
-// A number such as 10, 16.67 or 17; anything else is no number.
-std::optional<double> read_number(std::string_view text) {
+// A positive decimal number such as 12, 16.67 or 0.5, and nothing after it.
+std::optional<double> positive_number(const std::optional<std::string_view>& text) {
+    if (!text || text->empty()) return std::nullopt;
     double number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, number, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || !(number > 0) || !std::isfinite(number))
+        return std::nullopt;
     return number;
 }
 
-bool wants_landscape(const std::vector<CupsOption>& options) {
-    const std::optional<std::string> landscape = find_cups_option(options, "landscape");
-    if (landscape && !is_false(*landscape)) return true;
-    // 4 is landscape, 5 reverse landscape.
-    const std::optional<std::string> orientation =
-        find_cups_option(options, "orientation-requested");
-    return orientation && (*orientation == "4" || *orientation == "5");
+// A margin of zero points is a margin too.
+std::optional<double> margin(const std::optional<std::string_view>& text) {
+    if (text && *text == "0") return 0.0;
+    return positive_number(text);
 }
 
-bool wants_compressed(const std::vector<CupsOption>& options) {
-    const std::optional<std::string> cpi = find_cups_option(options, "cpi");
-    if (!cpi) return false;
-    const std::optional<double> number = read_number(*cpi);
-    return number && *number >= 15.0;
+// Sizes go to vantrel with two decimals, which it reads as written.
+std::string points(double value) {
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%.2f", value);
+    std::string out(text, static_cast<std::size_t>(std::max(length, 0)));
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out;
+}
+
+double clamped_size(double value) {
+    return std::clamp(value, kLeastSize, kMostSize);
+}
+
+// vantrel takes papers from 1 inch to 200 inches on a side, in whole
+// points; the printer's margins of any other size mean nothing to it.
+bool has_size(const QueuePaper& paper) {
+    constexpr double kShortest = 72;
+    constexpr double kLongest = 14400;
+    const auto fits = [](double side) {
+        return std::round(side) >= kShortest && std::round(side) <= kLongest;
+    };
+    return paper.known && fits(paper.width) && fits(paper.length);
+}
+
+enum class Turn { portrait, landscape, reverse_landscape };
+
+// "landscape", when given, decides; else orientation-requested 4 is
+// landscape and 5 the other turn, and every other value portrait.
+Turn turn_of(const LayoutOptions& options) {
+    if (options.landscape) return is_set(options.landscape) ? Turn::landscape : Turn::portrait;
+    if (options.orientation_requested == "4") return Turn::landscape;
+    if (options.orientation_requested == "5") return Turn::reverse_landscape;
+    return Turn::portrait;
+}
+
+struct Margins {
+    double left, right, top, bottom;
+};
+
+// The white that the printer leaves on each side, as the text reads: a
+// landscape sheet has its text's left at the paper's bottom edge, the other
+// turn at the paper's top edge.
+Margins unmarked(const QueuePaper& paper, Turn turn) {
+    if (!has_size(paper)) return {0, 0, 0, 0};
+    const double left = paper.left;
+    const double bottom = paper.bottom;
+    const double right = paper.width - paper.right;
+    const double top = paper.length - paper.top;
+    switch (turn) {
+        case Turn::landscape:
+            return {bottom, top, left, right};
+        case Turn::reverse_landscape:
+            return {top, bottom, right, left};
+        case Turn::portrait:
+            break;
+    }
+    return {left, right, top, bottom};
+}
+
+// page-left and the others are the distance of the text from the paper's
+// edge, as the text reads, but never closer than the printer can mark nor
+// than vantrel's own white.
+Margins margins_of(const FilterJob& job, Turn turn) {
+    const Margins printer = unmarked(job.paper, turn);
+    const auto side = [](double edge, const std::optional<std::string_view>& asked) {
+        // vantrel's widest margin; wider ones leave no room on any paper,
+        // and vantrel refuses them for what they leave.
+        constexpr double kWidest = 9999;
+        return std::min(std::max({kLeastWhite, edge, margin(asked).value_or(0.0)}), kWidest);
+    };
+    const LayoutOptions& o = job.options;
+    return {side(printer.left, o.page_left), side(printer.right, o.page_right),
+            side(printer.top, o.page_top), side(printer.bottom, o.page_bottom)};
+}
+
+// A paper of a known size goes by vantrel's name for it, else by its size;
+// a name alone only when vantrel knows it. Without either vantrel takes the
+// system's paper.
+std::optional<std::string> paper_switch(const QueuePaper& paper) {
+    const bool sized = has_size(paper);
+    for (const NamedPaper& named : kNamedPapers) {
+        if (!same_name(paper.name, named.name)) continue;
+        if (!sized ||
+            (std::abs(paper.width - named.width) < 1 && std::abs(paper.length - named.length) < 1))
+            return std::string("M=") + named.name;
+    }
+    if (!sized) return std::nullopt;
+    // vantrel takes sizes in whole points, as PPDs mostly give them.
+    return "M=" + std::to_string(std::lround(paper.width)) + "x" +
+           std::to_string(std::lround(paper.length));
+}
+
+// pstops turns the pages itself for the same options, the other way for
+// orientation-requested=5: vantrel lays out the turned page and leaves the
+// turn to it (/O).
+void add_turn(Turn turn, std::vector<std::string>& switches) {
+    if (turn == Turn::portrait) return;
+    switches.emplace_back(turn == Turn::landscape ? "/L" : "/R");
+    switches.emplace_back("/O");
+}
+
+// vantrel takes margins in whole points: a fraction of one more keeps
+// the white at least what was asked.
+std::string whole_points(double value) {
+    return std::to_string(static_cast<long>(std::ceil(value - 1e-6)));
+}
+
+void add_margins(const Margins& m, std::vector<std::string>& switches) {
+    if (m.left == kLeastWhite && m.right == kLeastWhite && m.top == kLeastWhite &&
+        m.bottom == kLeastWhite)
+        return;
+    switches.push_back("E=" + whole_points(m.left) + "," + whole_points(m.right) + "," +
+                       whole_points(m.top) + "," + whole_points(m.bottom));
+}
+
+// Characters per inch set the width of a column; lines per inch the
+// distance of the rows, and a smaller point size where 12 points would not
+// fit between them.
+void add_pitch(const LayoutOptions& options, std::vector<std::string>& switches) {
+    if (const std::optional<double> cpi = positive_number(options.cpi))
+        switches.push_back("W=" + points(clamped_size(kPointsPerInch / *cpi)));
+    if (const std::optional<double> lpi = positive_number(options.lpi)) {
+        const double spacing = clamped_size(kPointsPerInch / *lpi);
+        switches.push_back("S=" + points(spacing));
+        if (spacing < kDefaultPointSize) switches.push_back("P=" + points(spacing));
+    }
 }
 
 }  // namespace
 
-std::vector<CupsOption> parse_cups_options(std::string_view text) {
-    std::vector<CupsOption> options;
-    std::size_t at = 0;
-    while (true) {
-        while (at < text.size() && is_blank(text[at])) ++at;
-        if (at == text.size()) break;
-        const std::size_t start = at;
-        while (at < text.size() && text[at] != '=' && !is_blank(text[at])) ++at;
-        CupsOption option{std::string(text.substr(start, at - start)), ""};
-        if (at < text.size() && text[at] == '=') {
-            at = read_value(text, at + 1, option.value);
-        } else if (option.name.size() > 2 && same_name(option.name.substr(0, 2), "no")) {
-            option = {option.name.substr(2), "false"};
-        } else {
-            option.value = "true";
-        }
-        add_option(options, std::move(option));
+std::vector<std::string> vantrel_switches(const FilterJob& job) {
+    // CUPS hands text over as UTF-8 and expects tab stops every 8 columns;
+    // a Linux text may hold a stray 0x1A, which must not end it.
+    std::vector<std::string> switches = {"/D", "/U", "/T", "/Z"};
+    if (std::optional<std::string> paper = paper_switch(job.paper)) switches.push_back(*paper);
+    const Turn turn = turn_of(job.options);
+    add_turn(turn, switches);
+    add_margins(margins_of(job, turn), switches);
+    add_pitch(job.options, switches);
+    if (is_set(job.options.prettyprint)) {
+        switches.emplace_back("/H");
+        switches.push_back("H=" + job.title);
     }
-    return options;
-}
-
-std::optional<std::string> find_cups_option(const std::vector<CupsOption>& options,
-                                            std::string_view name) {
-    for (const CupsOption& option : options) {
-        if (same_name(option.name, name)) return option.value;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> vantrel_switches(const std::vector<CupsOption>& options) {
-    // CUPS hands text over as UTF-8 and expects tab stops every 8 columns.
-    std::vector<std::string> switches = {"/U", "/T"};
-    if (wants_landscape(options)) switches.push_back("/L");
-    if (wants_compressed(options)) switches.push_back("/C");
     return switches;
 }

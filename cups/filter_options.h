@@ -3,26 +3,49 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-// One job option as CUPS hands it over in the filter's fifth argument.
-struct CupsOption {
-    std::string name;
-    std::string value;
+// The job options that shape the text on the sheet, as libcups found them
+// in the job's options; an absent option is empty. Everything else (copies,
+// page ranges, number-up, sides...) is left to pstops, which reads the same
+// options itself.
+struct LayoutOptions {
+    std::optional<std::string_view> landscape = std::nullopt;
+    std::optional<std::string_view> orientation_requested = std::nullopt;
+    std::optional<std::string_view> cpi = std::nullopt;
+    std::optional<std::string_view> lpi = std::nullopt;
+    std::optional<std::string_view> page_left = std::nullopt;
+    std::optional<std::string_view> page_right = std::nullopt;
+    std::optional<std::string_view> page_top = std::nullopt;
+    std::optional<std::string_view> page_bottom = std::nullopt;
+    std::optional<std::string_view> prettyprint = std::nullopt;
 };
 
-// Splits the options argument the way CUPS writes it: blank-separated
-// `name=value` pairs, values quoted with ' or " or escaped with \, a
-// `{...}` collection kept whole, a bare `name` meaning "true" and a bare
-// `noname` meaning name "false". A later option of the same name replaces
-// an earlier one, whatever the letters' case.
-std::vector<CupsOption> parse_cups_options(std::string_view text);
+// The paper that the queue prints on, portrait, in points, with the part
+// of it that the printer can mark (the PPD's imageable area, measured from
+// the lower left corner). `name` is the PPD's or the media option's name;
+// `known` is false when the size is not known: then only a name that
+// vantrel knows says something, else vantrel takes the system's paper.
+struct QueuePaper {
+    bool known = false;
+    std::string name;
+    double width = 0;
+    double length = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    double top = 0;
+};
 
-// The value of option `name` (any case), if it was given.
-std::optional<std::string> find_cups_option(const std::vector<CupsOption>& options,
-                                            std::string_view name);
+// What the filter asks vantrel for: the job's options, its paper and the
+// title for the header.
+struct FilterJob {
+    LayoutOptions options;
+    QueuePaper paper;
+    std::string title;
+};
 
-// The vantrel switches for a job with these options: /U and /T always,
-// /L for landscape, /C for 15 or more characters per inch.
-std::vector<std::string> vantrel_switches(const std::vector<CupsOption>& options);
+// The vantrel switches for a job: a structured UTF-8 job with tab stops
+// every 8 columns in which 0x1A is an ordinary byte (/D /U /T /Z), laid out
+// for the queue's paper, with the text inside its imageable area.
+std::vector<std::string> vantrel_switches(const FilterJob& job);

@@ -11,6 +11,14 @@ struct PaperSize {
     int height = 0;
 };
 
+// White from the sheet's edges to the text, as the text reads, in points.
+struct SheetMargins {
+    int left = 18;
+    int right = 18;
+    int top = 18;
+    int bottom = 18;
+};
+
 // The settings of one run: filled once from the command line before any
 // file is opened, read-only afterwards.
 struct JobSettings {
@@ -31,4 +39,10 @@ struct JobSettings {
     bool title_given = false;        // H=TEXT: `title` replaces the input's name
     std::string title;
     PaperSize paper;  // set only for a structured job
+    // The layout options of the CUPS filter's jobs, all structured.
+    bool turned_right = false;   // /R: landscape, the sheet turned the other way
+    bool spooler_turns = false;  // /O: landscape laid out, the turn left to the spooler
+    float column_width = 0.0f;   // W=: a Courier column in points; 0: columns fit
+    float line_spacing = 0.0f;   // S=: baseline to baseline; 0: the point size
+    SheetMargins margins;        // E=
 };

@@ -22,6 +22,8 @@ namespace {
 
 // The point size as the classic job writes it: "%5.2f".
 constexpr FixedFormat kPointSize{5, 2};
+// The line spacing and the column width that the job sets itself.
+constexpr FixedFormat kLayoutSize{0, 2};
 constexpr std::array<std::string_view, 3> kFontLines = {"1FONT\n", "2FONT\n", "3FONT\n"};
 
 // How a code goes into a string: printable ASCII as itself, a backslash
@@ -269,14 +271,23 @@ void write_setup(TextModeWriter& output, const JobSettings& settings,
     output.write_text("%%BeginFeature: *PageSize " + comment_text(settings.paper.name) + "\n");
     output.write_text("<< /PageSize [" + size + "] >> setpagedevice\n");
     output.write_text("%%EndFeature\n");
-    output.write_text("/tlxoff 18 def \n");
+    const SheetMargins& m = settings.margins;
+    output.write_text("/tlxoff " + std::to_string(m.left) + " def \n");
+    if (m.right != 18 || m.top != 18 || m.bottom != 18 || m.left != 18)
+        output.write_text("/rm " + std::to_string(m.right) + " def /topm " + std::to_string(m.top) +
+                          " def /botm " + std::to_string(m.bottom) + " def\n");
     output.write_text(size + " DInit\n");
-    if (settings.landscape) output.write_text("LAND\n");
+    if (settings.landscape) output.write_text(settings.turned_right ? "RLAND\n" : "LAND\n");
+    if (settings.landscape && settings.spooler_turns) output.write_text("SPUN\n");
     output.write_text(settings.compressed ? "Cmp+\n" : "Norm\n");
     output.write_text(kFontLines[static_cast<std::size_t>(settings.font_number - 1)]);
     if (settings.point_size != 0.0f)
         output.write_text("/CurPoint " + format_fixed(settings.point_size, kPointSize) +
                           " def\nNewFont\n");
+    if (settings.line_spacing != 0.0f)
+        output.write_text(format_fixed(settings.line_spacing, kLayoutSize) + " Lead\n");
+    if (settings.column_width != 0.0f)
+        output.write_text(format_fixed(settings.column_width, kLayoutSize) + " Pitch\n");
     output.write_text("%%EndSetup\n");
 }
 

@@ -32,11 +32,14 @@ constexpr char kSwitchLetters[] = {
     'D',  // a structured job, laid out sheet by sheet
     'H',  // a header on every sheet; implies /D
     'Z',  // 0x1A is a control byte, not the end of the text
+    'R',  // landscape turned the other way; implies /L and /D
+    'O',  // the spooler turns landscape sheets; implies /D
 };
 
 // The value options: the letter in either case, "=" and the value.
 // H= is the header's title (and implies /H), M= the paper (and implies /D).
-constexpr char kValueLetters[] = {'T', 'F', 'P', 'L', 'H', 'M'};
+// W= (column width), S= (line spacing) and E= (margins) imply /D.
+constexpr char kValueLetters[] = {'T', 'F', 'P', 'L', 'H', 'M', 'W', 'S', 'E'};
 
 // The file names come first: the program's path, the input, the output.
 constexpr std::size_t kFirstOption = 3;
@@ -122,6 +125,85 @@ bool has_value_option(char letter, ArgumentList args) {
     return false;
 }
 
+// The argument of the first value option for `letter`, or null.
+const char* value_argument(char letter, ArgumentList args) {
+    for (const char* arg : args) {
+        const std::string_view text(arg);
+        if (text.size() >= 2 && upper(text[0]) == letter && text[1] == '=') return arg;
+    }
+    return nullptr;
+}
+
+// W= and S= read like P=, with its range; absent, empty and 0 keep the
+// default.
+bool read_layout_size(char letter, ArgumentList args, float& value) {
+    const std::optional<float> size = read_point_size(find_value_option(letter, args));
+    if (!size) return false;
+    if (*size != 0.0f && (*size < kMinPointSize || *size > kMaxPointSize)) return false;
+    value = *size != 0.0f ? *size : 0.0f;
+    return true;
+}
+
+// One margin: whole points, 18 to 9999, digits only.
+std::optional<int> read_margin(std::string_view digits) {
+    constexpr int kLeast = 18;
+    constexpr int kMost = 9999;
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    int value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < kLeast || value > kMost) return std::nullopt;
+    return value;
+}
+
+// E= with one margin for every side, or four: left, right, top, bottom.
+bool read_margins(std::string_view text, SheetMargins& margins) {
+    int sides[4] = {};
+    int count = 0;
+    for (bool more = true; more; ++count) {
+        const std::size_t comma = text.find(',');
+        more = comma != std::string_view::npos;
+        const std::optional<int> side = read_margin(text.substr(0, comma));
+        if (!side || count == 4) return false;
+        sides[count] = *side;
+        if (more) text.remove_prefix(comma + 1);
+    }
+    if (count == 1) sides[1] = sides[2] = sides[3] = sides[0];
+    if (count != 1 && count != 4) return false;
+    margins = {sides[0], sides[1], sides[2], sides[3]};
+    return true;
+}
+
+// The margins must leave at least an inch of the paper for the text.
+bool leaves_room(const JobSettings& settings) {
+    constexpr int kInch = 72;
+    const bool turned = settings.landscape;
+    const int across = turned ? settings.paper.height : settings.paper.width;
+    const int down = turned ? settings.paper.width : settings.paper.height;
+    const SheetMargins& m = settings.margins;
+    return across - m.left - m.right >= kInch && down - m.top - m.bottom >= kInch;
+}
+
+// The layout options; the argument that cannot be taken, or null.
+const char* read_layout(ArgumentList args, JobSettings& settings) {
+    if (!read_layout_size('W', args, settings.column_width)) return value_argument('W', args);
+    if (!read_layout_size('S', args, settings.line_spacing)) return value_argument('S', args);
+    if (const char* margins = value_argument('E', args)) {
+        if (!read_margins(find_value_option('E', args), settings.margins)) return margins;
+    }
+    settings.turned_right = has_switch('R', args);
+    settings.spooler_turns = has_switch('O', args);
+    if (settings.turned_right) settings.landscape = true;
+    return nullptr;
+}
+
+bool wants_layout(ArgumentList args) {
+    return has_value_option('W', args) || has_value_option('S', args) ||
+           has_value_option('E', args) || has_switch('R', args) || has_switch('O', args);
+}
+
 // The structured job's switches and its paper: M= by name or size, else
 // the system's; false, with the name, when libpaper does not know it.
 bool read_structure(ArgumentList args, OptionsResult& result) {
@@ -130,7 +212,8 @@ bool read_structure(ArgumentList args, OptionsResult& result) {
     settings.title = std::string(find_value_option('H', args));
     settings.header = settings.title_given || has_switch('H', args);
     const bool paper_given = has_value_option('M', args);
-    settings.structured = settings.header || paper_given || has_switch('D', args);
+    settings.structured =
+        settings.header || paper_given || has_switch('D', args) || wants_layout(args);
     if (!settings.structured) return true;
     std::optional<PaperSize> paper;
     if (paper_given) {
@@ -182,10 +265,13 @@ OptionsResult read_options(ArgumentList command_line) {
     settings.compressed = has_switch('C', args);
     settings.utf8 = has_switch('U', args);
     settings.ctrl_z_is_text = has_switch('Z', args);
+    if (const char* bad = read_layout(args, settings)) return unknown(bad);
     if (!read_structure(args, result)) {
         OptionsResult refusal = refused(Refusal::paper);
         refusal.unknown_paper = std::move(result.unknown_paper);
         return refusal;
     }
+    if (const char* margins = value_argument('E', args); margins && !leaves_room(settings))
+        return unknown(margins);
     return result;
 }

@@ -30,6 +30,9 @@ struct BodyState {
     // mark, becomes the composed letter when the mark fits it.
     bool held_cr = false;
     unsigned char held_letter = 0;  // 0: none
+    // UTF-8 text: the font set of the open string (job/text/glyph_sets.h);
+    // each page begins in set 0.
+    unsigned char set = 0;
     // UTF-8 text: a sequence that the end of a span cut, and the bytes of
     // the text up to the end of the span, which tell a byte-order mark at
     // the start of the text.

@@ -42,6 +42,8 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length,
     tables.utf8 = utf8;
     tables.tab_stop_width = static_cast<std::uint32_t>(tab_stop_width);
     tables.next_string = text_of(kNextString, kKeepAll, 0);
+    for (std::size_t set = 0; set < tables.select_set.size(); ++set)
+        tables.select_set[set] = text_of(")show\nU" + std::to_string(set) + "(", kKeepAll, 0);
     // A tab to a stop, which the fast loop writes itself, adds up to that many.
     tables.widest = tab_stop_width > 1 ? tables.tab_stop_width : 1;
     for (std::size_t c = 0; c < tables.texts.size(); ++c) {

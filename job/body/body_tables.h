@@ -33,7 +33,9 @@ struct alignas(32) ByteText {                   // 32 bytes, so that the index i
 struct BodyTables {
     std::array<ByteText, 256> texts;
     ByteText next_string;  // a line too long for one string goes on in the next
-    std::size_t widest;    // most characters one byte of the fast loop adds
+    // UTF-8 text: the end of a string and the start of one in font set n.
+    std::array<ByteText, 6> select_set;
+    std::size_t widest;  // most characters one byte of the fast loop adds
     std::uint32_t page_length;
     std::string_view tab_fill;
     bool utf8;
@@ -49,6 +51,7 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length,
 struct alignas(8) CharacterText {  // 8 bytes, so that the index is a shift
     unsigned char bytes[4];
     unsigned char size;
+    unsigned char set = 0;  // the font set of UTF-8 text it needs (job/text/glyph_sets.h)
 };
 
 constexpr std::array<CharacterText, 256> make_character_texts() {

@@ -6,34 +6,6 @@
 
 namespace {
 
-struct Extra {
-    char32_t code_point;
-    unsigned char byte;
-};
-
-// The characters that code page 1252 puts at 0x80 to 0x9F.
-constexpr std::array<Extra, 27> kExtras = {{
-    {0x0152, 0x8C}, {0x0153, 0x9C}, {0x0160, 0x8A}, {0x0161, 0x9A}, {0x0178, 0x9F}, {0x017D, 0x8E},
-    {0x017E, 0x9E}, {0x0192, 0x83}, {0x02C6, 0x88}, {0x02DC, 0x98}, {0x2013, 0x96}, {0x2014, 0x97},
-    {0x2018, 0x91}, {0x2019, 0x92}, {0x201A, 0x82}, {0x201C, 0x93}, {0x201D, 0x94}, {0x201E, 0x84},
-    {0x2020, 0x86}, {0x2021, 0x87}, {0x2022, 0x95}, {0x2026, 0x85}, {0x2030, 0x89}, {0x2039, 0x8B},
-    {0x203A, 0x9B}, {0x20AC, 0x80}, {0x2122, 0x99},
-}};
-
-// One byte for each code point below kCodePage1252Points: ASCII and 0xA0 to 0xFF
-// as themselves, the extras, and the look-alikes: hyphens, the figure
-// dash and the minus as "-", the typographic spaces as a blank.
-constexpr std::array<unsigned char, kCodePage1252Points> make_table() {
-    std::array<unsigned char, kCodePage1252Points> table{};
-    for (std::size_t cp = 0x20; cp < 0x7F; ++cp) table[cp] = static_cast<unsigned char>(cp);
-    for (std::size_t cp = 0xA0; cp <= 0xFF; ++cp) table[cp] = static_cast<unsigned char>(cp);
-    for (const Extra& extra : kExtras) table[extra.code_point] = extra.byte;
-    for (const char32_t hyphen : {U'\u2010', U'\u2011', U'\u2012', U'\u2212'}) table[hyphen] = '-';
-    for (std::size_t space = 0x2000; space <= 0x200A; ++space) table[space] = ' ';
-    table[0x202F] = ' ';
-    return table;
-}
-
 // The letters of code page 1252 that are an ASCII letter and one mark,
 // each mark with its letters and their bytes in the same order.
 struct Composition {
@@ -55,7 +27,8 @@ constexpr std::array<Composition, 8> kCompositions = {{
 
 }  // namespace
 
-constexpr std::array<unsigned char, kCodePage1252Points> kCodePage1252Bytes = make_table();
+constexpr std::array<unsigned char, kCodePage1252Points> kCodePage1252Bytes =
+    make_code_page_1252_table();
 
 unsigned char composed_1252_byte(unsigned char letter, char32_t mark) {
     for (const Composition& composition : kCompositions) {

@@ -48,6 +48,8 @@ const std::vector<std::string> kCupsLayout = {
     "drwxr-xr-x lib/cups/",
     "drwxr-xr-x lib/cups/filter/",
     "-rwxr-xr-x lib/cups/filter/vantreltops",
+    "drwxr-xr-x lib/vantrel/",
+    "-rwxr-xr-x lib/vantrel/vantrel-cups-switches",
     "drwxr-xr-x share/",
     "drwxr-xr-x share/cups/",
     "drwxr-xr-x share/cups/mime/",

@@ -1,5 +1,6 @@
 // The CUPS filter as CUPS runs it, from an installed layout: the filter in
-// lib/cups/filter, the program and its prolog in lib/vantrel. A filter
+// lib/cups/filter, the program, its prolog and the filter's option reader
+// in lib/vantrel. A filter
 // started without one of its standard streams must end, and say why.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,6 +26,8 @@ class Filter : public testing::Test {
         std::filesystem::create_directories(root_.file("lib/vantrel"));
         std::filesystem::copy_file(VANTREL_FILTER, filter());
         std::filesystem::copy_file(VANTREL_BINARY, root_.file("lib/vantrel/vantrel"));
+        std::filesystem::copy_file(VANTREL_SWITCHES,
+                                   root_.file("lib/vantrel/vantrel-cups-switches"));
         write_file(root_.file("lib/vantrel/POSTSCRI.DLD"), examples::kTinyProlog);
         write_file(root_.file("in.txt"), examples::kFirstInput);
     }

@@ -54,6 +54,17 @@ std::string console_help() {
            "      3 is Times, proportional spacing\r\n"
            "   L=<number between 10 & 128> for page length <default is 63; 45 in landscape>\r\n"
            "   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n"
+           "   /D for a structured job: sheets laid out here, one %%Page each\r\n"
+           "   /H for a header on every sheet: title, date, Page k of N <implies /D>\r\n"
+           "   H=<text> for the header's title <implies /H; default is IN.TXT>\r\n"
+           "   M=<A4, Letter, Legal, A3, A5, B5, Executive, Tabloid or WxH points>\r\n"
+           "      for the paper <implies /D; default is the system's paper>\r\n"
+           "   /Z for 0x1A as a character: the text ends only at the end of the file\r\n"
+           "   W=<points> for the width of a Courier column <implies /D>\r\n"
+           "   S=<points> for the line spacing <implies /D; default is the point size>\r\n"
+           "   E=<points, or left,right,top,bottom> for the margins <implies /D; 18>\r\n"
+           "   /R for landscape turned the other way <implies /L>\r\n"
+           "   /O with /L or /R: the spooler turns the sheets, the job does not\r\n"
            "\r\n"
            "--version prints the version. The manual page vantrel(1) tells more.\r\n";
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "job/text/code_page_1252.h"
+#include "job/text/glyph_sets.h"
 
 std::string text_mode_read(std::string_view file) {
     std::string text;
@@ -70,14 +71,14 @@ char32_t utf8_code_point(std::string_view sequence) {
     return cp;
 }
 
-// The string text of a byte of code page 1252 from UTF-8: itself, an
-// octal escape, or "*" for 0, which stands for none.
-std::string code_page_piece(unsigned char byte) {
-    if (byte == 0) return "*";
-    if (byte < 0x80) return std::string(1, static_cast<char>(byte));
-    return std::string{'\\', static_cast<char>('0' + (byte >> 6)),
-                       static_cast<char>('0' + (byte >> 3 & 7)),
-                       static_cast<char>('0' + (byte & 7))};
+// The string text of a glyph from UTF-8: an ASCII byte as itself, any
+// other code as an octal escape.
+std::string glyph_piece(Glyph glyph) {
+    const unsigned code = glyph & 0xFFu;
+    if (code >= 0x20 && code < 0x7F) return std::string(1, static_cast<char>(code));
+    return std::string{'\\', static_cast<char>('0' + (code >> 6)),
+                       static_cast<char>('0' + (code >> 3 & 7)),
+                       static_cast<char>('0' + (code & 7))};
 }
 
 }  // namespace
@@ -94,19 +95,40 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
     // Each string is collected whole, then cut into pieces of at most
     // 65,535 characters, never inside one byte's text.
     std::vector<std::string> pieces;  // the text of each character
+    std::vector<int> piece_sets;      // the font set each needs; -1: any (ASCII)
+    int set = 0;                      // of the open string; 0 again on each page
     std::size_t column = 0;           // of the line, in characters
     auto piece_chars = [](const std::string& piece) {
         return piece[0] == '\\' ? std::size_t{1} : piece.size();
     };
-    auto add = [&](std::string piece) {
+    auto add = [&](std::string piece, int piece_set = -1) {
         column += piece_chars(piece);
         pieces.push_back(std::move(piece));
+        piece_sets.push_back(piece_set);
+    };
+    auto add_glyph = [&](Glyph glyph) { add(glyph_piece(glyph), static_cast<int>(set_of(glyph))); };
+    auto add_character = [&](char32_t cp) {
+        const Glyph glyph = glyph_of(cp);
+        if (glyph != kNoGlyph) {
+            add_glyph(glyph);
+        } else if (is_wide(cp)) {
+            add_glyph(kWideBoxLeft);
+            add_glyph(kWideBoxRight);
+        } else {
+            add_glyph(kBox);
+        }
     };
     int lines = 0;
     auto show_line = [&] {
         std::size_t chars = 0;
         job += '(';
-        for (const std::string& piece : pieces) {
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            const std::string& piece = pieces[p];
+            if (piece_sets[p] >= 0 && piece_sets[p] != set) {
+                set = piece_sets[p];
+                job += ")show\nU" + std::to_string(set) + "(";
+                chars = 0;
+            }
             const std::size_t n = piece_chars(piece);
             if (chars + n > 65535) {
                 job += ")show\n(";
@@ -117,6 +139,7 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
         }
         job += ")show\n";
         pieces.clear();
+        piece_sets.clear();
         column = 0;
     };
     const std::string text = text_mode_read(input_file);
@@ -127,11 +150,13 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
             show_line();
             job += "FF \n";
             lines = 0;
+            set = 0;
         } else if (c == '\n') {
             show_line();
             if (++lines == settings.page_length) {
                 job += "FF \n";
                 lines = 0;
+                set = 0;
             } else {
                 job += "CRLF\n";
             }
@@ -145,15 +170,20 @@ std::string reference_job(std::string_view prolog_file, std::string_view input_f
                                              : 0) {
             const char32_t cp = utf8_code_point(std::string_view(text).substr(i, n));
             // A combining mark on the letter just before it on the line.
-            const unsigned char composed =
-                !pieces.empty() && pieces.back().size() == 1
-                    ? composed_1252_byte(static_cast<unsigned char>(pieces.back()[0]), cp)
+            const char32_t composed =
+                !pieces.empty() && pieces.back().size() == 1 && piece_sets.back() < 0
+                    ? composed_letter(static_cast<unsigned char>(pieces.back()[0]), cp)
                     : 0;
-            if (composed != 0)
-                pieces.back() = code_page_piece(composed);
-            else
-                add(code_page_piece(code_page_1252_byte(cp)));
+            if (composed != 0) {
+                const Glyph glyph = glyph_of(composed);
+                pieces.back() = glyph_piece(glyph);
+                piece_sets.back() = static_cast<int>(set_of(glyph));
+            } else {
+                add_character(cp);
+            }
             i += n - 1;
+        } else if (c >= 0x80 && settings.utf8) {
+            add_glyph(kBox);  // a byte that is not well-formed
         } else {
             add(std::string(1, c >= 0x20 && c <= 0x7F ? static_cast<char>(c) : '*'));
         }

@@ -46,6 +46,43 @@ std::string body_of(const std::string& input, const JobSettings& settings,
     return body;
 }
 
+// A body as the job has it, from one written with '#' for the hollow box
+// of a character that cannot print and '<' '>' for the halves of a wide
+// one: each of them is a code of the sign font (set 5), an octal escape one
+// of code page 1252 (set 0), and a string of another set than the open one
+// ends, and the next begins with the set's name. A page end goes back to 0.
+std::string with_sets(const std::string& written) {
+    const std::string page_end = ")show\r\nFF \r\n(";
+    std::string body;
+    int set = 0;
+    auto need = [&](int wanted) {
+        if (wanted != set) body += ")show\r\nU" + std::to_string(wanted) + "(";
+        set = wanted;
+    };
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const char c = written[i];
+        if (written.compare(i, page_end.size(), page_end) == 0) {
+            body += page_end;
+            set = 0;
+            i += page_end.size() - 1;
+        } else if (c == '#' || c == '<' || c == '>') {
+            need(5);
+            body += c == '#' ? "\\200" : c == '<' ? "\\201" : "\\202";
+        } else if (c == '\\' && i + 1 < written.size() && written[i + 1] >= '0' &&
+                   written[i + 1] <= '7') {
+            need(0);
+            body += written.substr(i, 4);
+            i += 3;
+        } else if (c == '\\') {
+            body += written.substr(i, 2);
+            ++i;
+        } else {
+            body += c;
+        }
+    }
+    return body;
+}
+
 std::string blanks(std::size_t n) {
     return std::string(n, ' ');
 }
@@ -88,31 +125,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "3\xE2\x80\xAF"
                  "4",
                  "(a-b-c-d-1 2 3 4" + kEnd},
-        TextCase{"CharactersOutsideAreOneStarEach", true, 0,
-                 "\xD0\x96\xD0\xB0 \xE2\x88\x9E \xF0\x9F\x98\x80 \xC2\x85", "(** * * *" + kEnd},
+        TextCase{"CharactersOfTheOtherSetsAndBoxes", true, 0,
+                 "\xD0\x96\xD0\xB0 \xE2\x88\x9E \xF0\x9F\x98\x80 \xC2\x85 \xC4\x8D\xE2\x94\x80",
+                 "()show\r\nU3(\\226\\260 )show\r\nU5(\\215 \\201\\202 \\200 )show\r\nU1("
+                 "\\215)show\r\nU4(\\200" +
+                     kEnd},
         TextCase{"ByteOrderMarkAtTheStartPrintsNothing", true, 0, "\xEF\xBB\xBFok", "(ok" + kEnd},
         TextCase{"ByteOrderMarkElsewhereIsAStar", true, 0,
                  "a\xEF\xBB\xBF\n\xEF\xBB\xBF\f\xEF\xBB\xBF",
-                 "(a*)show\r\nCRLF\r\n(*)show\r\nFF \r\n(*" + kEnd},
-        TextCase{"SecondByteOrderMarkIsAStar", true, 0, "\xEF\xBB\xBF\xEF\xBB\xBF", "(*" + kEnd},
+                 with_sets("(a#)show\r\nCRLF\r\n(#)show\r\nFF \r\n(#") + kEnd},
+        TextCase{"SecondByteOrderMarkIsAStar", true, 0, "\xEF\xBB\xBF\xEF\xBB\xBF",
+                 with_sets("(#") + kEnd},
         TextCase{"StrayContinuationBytes", true, 0,
                  "a\x80\xBF"
                  "b",
-                 "(a**b" + kEnd},
-        TextCase{"BadLeadBytes", true, 0, "\xC0\xC1\xF5\xFF.", "(****." + kEnd},
+                 with_sets("(a##b") + kEnd},
+        TextCase{"BadLeadBytes", true, 0, "\xC0\xC1\xF5\xFF.", with_sets("(####.") + kEnd},
         TextCase{"OverlongForms", true, 0, "\xC0\xAF.\xE0\x80\xAF.\xF0\x80\x80\xAF",
-                 "(**.***.****" + kEnd},
-        TextCase{"Surrogate", true, 0, "\xED\xA0\x80.", "(***." + kEnd},
+                 with_sets("(##.###.####") + kEnd},
+        TextCase{"Surrogate", true, 0, "\xED\xA0\x80.", with_sets("(###.") + kEnd},
         TextCase{"LeadsE0AndEDAroundTheirLimits", true, 0,
-                 "\xE0\xA0\x80.\xE0\x9F\xBF.\xED\x9F\xBF.\xED\xBF\xBF.", "(*.***.*.***." + kEnd},
-        TextCase{"AboveTheLastCodePoint", true, 0, "\xF4\x90\x80\x80.", "(****." + kEnd},
+                 "\xE0\xA0\x80.\xE0\x9F\xBF.\xED\x9F\xBF.\xED\xBF\xBF.",
+                 with_sets("(#.###.#.###.") + kEnd},
+        TextCase{"AboveTheLastCodePoint", true, 0, "\xF4\x90\x80\x80.", with_sets("(####.") + kEnd},
         TextCase{"CutByAsciiAndByControls", true, 0,
                  "\xE2\x82"
                  "a\xC3(\xF0\x9F\x98\x01\xE2\x82\n\xC3\f\xC3\r.",
-                 "(**a*\\(******)show\r\nCRLF\r\n(*)show\r\nFF \r\n(**." + kEnd},
-        TextCase{"CutByANewLeadByte", true, 0, "\xE2\x82\xC3\xA9", "(**\\351" + kEnd},
-        TextCase{"CutByTheEnd", true, 0, "ab\xF0\x9F\x98", "(ab***" + kEnd},
-        TextCase{"CtrlZEndsTheTextInASequence", true, 0, "\xC3\x1A\xA9", "(*" + kEnd},
+                 with_sets("(##a#\\(###*##)show\r\nCRLF\r\n(#)show\r\nFF \r\n(#*.") + kEnd},
+        TextCase{"CutByANewLeadByte", true, 0, "\xE2\x82\xC3\xA9", with_sets("(##\\351") + kEnd},
+        TextCase{"CutByTheEnd", true, 0, "ab\xF0\x9F\x98", with_sets("(ab###") + kEnd},
+        TextCase{"CtrlZEndsTheTextInASequence", true, 0, "\xC3\x1A\xA9", with_sets("(#") + kEnd},
         TextCase{"WithoutUtf8EveryHighByteIsAStar", false, 0, "R\xC3\xA9my \xEF\xBB\xBF",
                  "(R**my ***" + kEnd},
         // Decomposed text, as some systems write names: a letter and its mark.
@@ -120,13 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "Re\xCC\x81my A\xCC\x8A n\xCC\x83 c\xCC\xA7 Z\xCC\x8C y\xCC\x88 Y\xCC\x88 "
                  "e\xCC\x80 O\xCC\x82",
                  "(R\\351my \\305 \\361 \\347 \\216 \\377 \\237 \\350 \\324" + kEnd},
+        // Where code page 1252 lacks the letter, another set may have it.
+        TextCase{"CombiningMarksComposeIntoLatinExtendedA", true, 0,
+                 "c\xCC\x8C e\xCC\x84 S\xCC\xA6 o\xCC\x8B z\xCC\x87",
+                 "()show\r\nU1(\\215 \\223 \\001 \\321 \\374" + kEnd},
         TextCase{"CombiningMarksWithoutAComposedLetterAreStars", true, 0,
                  "\xCC\x81"
-                 "a q\xCC\x81 \xC3\xA9\xCC\x81 e\xCC\x81\xCC\x81 1\xCC\x81 e\xCC\x84 "
+                 "a q\xCC\x81 \xC3\xA9\xCC\x81 e\xCC\x81\xCC\x81 1\xCC\x81 x\xCC\x84 "
                  "(\xCC\x81 e\t\xCC\x81 \xE2\x82\xAC\xCC\x81",
-                 "(*a q* \\351* \\351* 1* e* \\(* e   * \\200*" + kEnd},
+                 with_sets("(#a q# \\351# \\351# 1# x# \\(# e   # \\200#") + kEnd},
         TextCase{"CombiningMarkAfterALineEndIsAStar", true, 0, "e\n\xCC\x81\fe\r\n\xCC\x88",
-                 "(e)show\r\nCRLF\r\n(*)show\r\nFF \r\n(e)show\r\nCRLF\r\n(*" + kEnd},
+                 with_sets("(e)show\r\nCRLF\r\n(#)show\r\nFF \r\n(e)show\r\nCRLF\r\n(#") + kEnd},
         TextCase{"WithoutUtf8CombiningMarksAreBytes", false, 0, "e\xCC\x81", "(e**" + kEnd}),
     [](const testing::TestParamInfo<TextCase>& case_info) { return case_info.param.name; });
 
@@ -144,11 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LineAndPageEndsStartAtColumnZero", false, 4, "ab\n\tc\fd\te",
                  "(ab)show\r\nCRLF\r\n(    c)show\r\nFF \r\n(d   e" + kEnd},
         TextCase{"Utf8CharactersCountOnce", true, 8, "R\xC3\xA9my\t\xD0\x96\t\xE2\x82\t.",
-                 "(R\\351my    *" + blanks(7) + "**" + blanks(6) + "." + kEnd},
+                 with_sets("(R\\351my    )show\r\nU3(\\226" + blanks(7) + "##" + blanks(6) + ".") +
+                     kEnd},
         TextCase{"Utf8ByteOrderMarkTakesNoColumn", true, 4, "\xEF\xBB\xBF\tx",
                  "(" + blanks(4) + "x" + kEnd},
         TextCase{"ComposedLetterIsOneColumn", true, 4, "e\xCC\x81\tq\xCC\x81\tx",
-                 "(\\351" + blanks(3) + "q*" + blanks(2) + "x" + kEnd},
+                 with_sets("(\\351" + blanks(3) + "q#" + blanks(2) + "x") + kEnd},
         TextCase{"WithoutUtf8EachHighByteIsAColumn", false, 8, "R\xC3\xA9my\tx",
                  "(R**my   x" + kEnd},
         TextCase{"WithoutStopsATabIsTheFixedFill", true, 0, "ab\tc", "(ab   c" + kEnd}),
@@ -164,9 +211,9 @@ TEST(TextAtTheStringLimit, Utf8CharactersSplitWhole) {
     const std::string full(kMax, 'a');
     EXPECT_BYTES_EQ("(" + full + kSplit + "\\200" + kEnd, body_of(full + "\xE2\x82\xAC", utf8));
     // A cut sequence gives its stars on either side of the split.
-    EXPECT_BYTES_EQ("(" + almost + "*" + kSplit + "*b" + kEnd, body_of(almost + "\xE2\x82"
-                                                                                "b",
-                                                                       utf8));
+    EXPECT_BYTES_EQ("(" + almost + ")show\r\nU5(\\200\\200b" + kEnd, body_of(almost + "\xE2\x82"
+                                                                                      "b",
+                                                                             utf8));
 }
 
 // The letter that ends a string takes its mark in that string.
@@ -206,7 +253,7 @@ TEST(TextAcrossPieces, CharactersAndTabStopsAtEveryPlace) {
             const std::string input = std::string(before, fill) + "\xC3\xA9\xE2\x82\xAC\t|\xD0\x96";
             std::string body = "(";
             for (std::size_t i = 0; i < before; ++i) body += printed_fill;
-            body += "\\351\\200" + blanks(8 - (before + 2) % 8) + "|*" + kEnd;
+            body += "\\351\\200" + blanks(8 - (before + 2) % 8) + "|)show\r\nU3(\\226" + kEnd;
             EXPECT_BYTES_EQ(body, body_of(input, settings)) << before << " of " << fill;
         }
     }
@@ -224,7 +271,7 @@ TEST(TextAcrossPieces, StrayBytesAndRareLeadsAtEveryPlace) {
                                       "\xF0\x9F\x98\x80\xE2\x82\xC3|";
             std::string body = "(";
             for (std::size_t i = 0; i < before; ++i) body += printed_fill;
-            body += "\\351*\\200********|" + kEnd;
+            body = with_sets(body + "\\351#\\200####<>###|") + kEnd;
             EXPECT_BYTES_EQ(body, body_of(input, settings)) << before << " of " << fill;
         }
     }
@@ -264,7 +311,7 @@ TEST(TextAcrossInputBlocks, SequenceCutAtABlockBoundary) {
             const std::string input = lines + std::string(fill, 'y') + character + "z";
             const std::string printed = character.size() == 2   ? "\\351"
                                         : character.size() == 3 ? "\\200"
-                                                                : "*";
+                                                                : ")show\r\nU5(\\201\\202";
             EXPECT_BYTES_EQ(lines_body + "(" + std::string(fill, 'y') + printed + "z" + kEnd,
                             body_of(input, text_settings(true, 0)))
                 << character.size() << " bytes, " << before << " in the first block";
@@ -280,8 +327,9 @@ TEST(TextAcrossInputBlocks, SameJobAtEveryBlockSize) {
         "Re\xCC\x81my";
     const JobSettings settings = text_settings(true, 4);
     const std::string expected = body_of(input, settings);
-    EXPECT_BYTES_EQ("(    R\\351my    \\200   ***)show\r\nCRLF\r\n(*   **R\\351my" + kEnd,
-                    expected);
+    EXPECT_BYTES_EQ(
+        with_sets("(    R\\351my    \\200   <>##)show\r\nCRLF\r\n(#   ##R\\351my") + kEnd,
+        expected);
     for (const std::size_t block : {1u, 2u, 3u, 4u, 5u, 7u})
         EXPECT_BYTES_EQ(expected, body_of(input, settings, block)) << "block size " << block;
 }

@@ -73,6 +73,29 @@ TEST(SheetGeometry, HeaderRowsAndPageLength) {
     EXPECT_EQ(1u, sheet_geometry(settings).text_rows);
 }
 
+// The layout options: margins move the rows' ends and the sheet's first
+// and last rows, a column width of its own replaces the fit of 80 columns,
+// a line spacing of its own the point size's.
+TEST(SheetGeometry, MarginsColumnWidthAndLineSpacing) {
+    JobSettings settings = settings_for(612, 792, false);
+    settings.margins = {72, 36, 54, 90};
+    SheetGeometry g = sheet_geometry(settings);
+    EXPECT_EQ(54u, g.text_rows);        // (792 - 54 - 90) / 12
+    EXPECT_EQ(80u, g.row_units / 600);  // narrowed to fit
+    settings.margins = {};
+    settings.column_width = 6.0f;  // 12 characters per inch
+    g = sheet_geometry(settings);
+    EXPECT_EQ(95u, g.row_units / 600);  // 575.28 / 6
+    EXPECT_EQ(63u, g.text_rows);
+    settings.line_spacing = 9.0f;  // 8 lines per inch
+    EXPECT_EQ(84u, sheet_geometry(settings).text_rows);
+    settings.landscape = true;  // the same across, whichever way it turns
+    settings.turned_right = true;
+    g = sheet_geometry(settings);
+    EXPECT_EQ(64u, g.text_rows);         // (612 - 36) / 9
+    EXPECT_EQ(125u, g.row_units / 600);  // 755.28 / 6
+}
+
 // What the layout gave its sink, as text: "[" at a sheet's start, each
 // row's codes and R or W, "]" at its end.
 struct Recorder {

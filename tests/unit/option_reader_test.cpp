@@ -232,6 +232,72 @@ TEST(ReadOptions, RefusesWithTheFirstBadOptionInItsOrder) {
     expect_outcome({}, CommandLine::with_options(bad));
 }
 
+// The layout options of the CUPS filter's jobs: each implies a structured
+// job; a value that cannot be taken refuses the run as typed.
+struct LayoutCase {
+    std::vector<const char*> options;
+    const char* refused = nullptr;  // the argument named in the refusal
+    float column_width = 0.0f;
+    float line_spacing = 0.0f;
+    SheetMargins margins = {};
+    bool landscape = false;
+    bool turned_right = false;
+    bool spooler_turns = false;
+};
+
+TEST(ReadOptions, LayoutOptions) {
+    const LayoutCase cases[] = {
+        {{"W=6"}, nullptr, 6.0f},
+        {{"w=4.32"}, nullptr, 4.32f},
+        {{"W=0"}},
+        {{"W="}},
+        {{"W=0.5"}, "W=0.5"},
+        {{"W=100"}, "W=100"},
+        {{"S=9"}, nullptr, 0.0f, 9.0f},
+        {{"s=24", "W=6"}, nullptr, 6.0f, 24.0f},
+        {{"S=1e40"}, "S=1e40"},
+        {{"E=72,36,54,90"}, nullptr, 0.0f, 0.0f, {72, 36, 54, 90}},
+        {{"e=20"}, nullptr, 0.0f, 0.0f, {20, 20, 20, 20}},
+        {{"E=17"}, "E=17"},
+        {{"E=18,18"}, "E=18,18"},
+        {{"E=18,18,18"}, "E=18,18,18"},
+        {{"E=18,18,18,18,18"}, "E=18,18,18,18,18"},
+        {{"E=18,18,18,"}, "E=18,18,18,"},
+        {{"E=18.5"}, "E=18.5"},
+        {{"E="}, "E="},
+        // An inch must stay for the text: 612 - 270 - 270 is 72, 73 is not.
+        {{"M=Letter", "E=270,270,18,18"}, nullptr, 0.0f, 0.0f, {270, 270, 18, 18}},
+        {{"M=Letter", "E=270,271,18,18"}, "E=270,271,18,18"},
+        {{"M=Letter", "/L", "E=270,271,18,18"}, nullptr, 0.0f, 0.0f, {270, 271, 18, 18}, true},
+        {{"/R"}, nullptr, 0.0f, 0.0f, {}, true, true},
+        {{"/r", "/L"}, nullptr, 0.0f, 0.0f, {}, true, true},
+        {{"/L", "/O"}, nullptr, 0.0f, 0.0f, {}, true, false, true},
+        {{"/o"}, nullptr, 0.0f, 0.0f, {}, false, false, true},
+    };
+    for (const LayoutCase& c : cases) {
+        const CommandLine line = CommandLine::with_options(c.options);
+        SCOPED_TRACE(line.text());
+        const OptionsResult result = read_options(line.list());
+        if (c.refused != nullptr) {
+            EXPECT_EQ(Refusal::unknown_option, result.refusal);
+            EXPECT_STREQ(c.refused, result.unknown_option);
+            continue;
+        }
+        ASSERT_EQ(Refusal::none, result.refusal);
+        const JobSettings& s = result.settings;
+        EXPECT_TRUE(s.structured);
+        EXPECT_EQ(c.column_width, s.column_width);
+        EXPECT_EQ(c.line_spacing, s.line_spacing);
+        EXPECT_EQ(c.margins.left, s.margins.left);
+        EXPECT_EQ(c.margins.right, s.margins.right);
+        EXPECT_EQ(c.margins.top, s.margins.top);
+        EXPECT_EQ(c.margins.bottom, s.margins.bottom);
+        EXPECT_EQ(c.landscape, s.landscape);
+        EXPECT_EQ(c.turned_right, s.turned_right);
+        EXPECT_EQ(c.spooler_turns, s.spooler_turns);
+    }
+}
+
 // The structured job's switches: /H and H= imply /D, M= implies it too;
 // /Z stands alone. libpaper names the paper in any case; without M= the
 // system's paper (PAPERSIZE here) is taken, and only for /D.

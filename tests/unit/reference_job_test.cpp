@@ -168,44 +168,17 @@ TEST(ReferenceJob, ProgramMatchesTheReferenceOnRandomInput) {
 // after anything else, among tabs, escapes and line ends,
 // with and without tab stops, now and then a line over the string limit.
 std::string random_utf8(std::mt19937& rng, std::size_t size) {
-    static const std::string kPieces[] = {"a",
-                                          "Z",
-                                          " ",
-                                          "\t",
-                                          "\n",
-                                          "\r\n",
-                                          "\f",
-                                          "(",
-                                          "\\",
-                                          "\x01",
-                                          "\r",
-                                          "\xC3\xA9",
-                                          "\xC5\x93",
-                                          "\xD0\x96",
-                                          "\xE2\x82\xAC",
-                                          "\xE2\x80\x90",
-                                          "\xE2\x80\x83",
-                                          "\xEF\xBB\xBF",
-                                          "\xF0\x9F\x98\x80",
-                                          "\xC3",
-                                          "\xE2\x82",
-                                          "\xF0\x9F\x98",
-                                          "\x80",
-                                          "\xBF",
-                                          "\xC0\xAF",
-                                          "\xED\xA0\x80",
-                                          "\xE0\xA4\x85",
-                                          "\xED\x95\x9C",
-                                          "\xE0\x80\xAF",
-                                          "\xF4\x90\x80\x80",
-                                          "\xFF",
-                                          "e",
-                                          "c",
-                                          "\xCC\x81",
-                                          "\xCC\x88",
-                                          "\xCC\xA7",
-                                          "\xCC\x84",
-                                          "\xCC"};
+    static const std::string kPieces[] = {
+        "a", "Z", " ", "\t", "\n", "\r\n", "\f", "(", "\\", "\x01", "\r", "\xC3\xA9", "\xC5\x93",
+        "\xD0\x96", "\xE2\x82\xAC", "\xE2\x80\x90", "\xE2\x80\x83", "\xEF\xBB\xBF",
+        "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\x80", "\xBF", "\xC0\xAF",
+        "\xED\xA0\x80", "\xE0\xA4\x85", "\xED\x95\x9C", "\xE0\x80\xAF", "\xF4\x90\x80\x80", "\xFF",
+        "e", "c", "\xCC\x81", "\xCC\x88", "\xCC\xA7", "\xCC\x84", "\xCC",
+        // Letters, lines and signs of the other font sets,
+        // a run of one of them, and a mark that composes
+        // into Latin Extended-A.
+        "\xC5\x81", "\xCE\xB1", "\xD0\x96\xD0\xB0\xD0\xB1 \xD0\xB2", "\xE2\x94\x80", "\xE2\x96\x80",
+        "\xE2\x89\xA4", "\xE2\x9F\xA8", "\xE6\xBC\xA2", "\xCC\x8C"};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
     std::string text = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
     // `size` counts the pieces; a long run is extra.

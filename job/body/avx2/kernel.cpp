@@ -9,6 +9,7 @@
 
 #include "job/body/kernels.h"
 #include "job/text/code_page_1252.h"
+#include "job/text/glyph_sets.h"
 #include "job/text/tab_stops.h"
 
 #if defined(__clang__)

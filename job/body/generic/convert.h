@@ -46,7 +46,9 @@ inline std::size_t page_end_in(const BodyTables& tables, std::uint32_t lines, st
 // that the compiler keeps them in registers (a store into the output
 // could alias any member of the state, which it would then reload after
 // every store). `counts` holds the string's characters in its low half
-// and the page's lines in its high half, as the table's masks do. The
+// and the page's lines in its high half, as the table's masks do, and in
+// its top byte the font set of the open string, which a line end keeps and
+// a page end clears with the rest. The
 // bytes from the writer's reserved room on up to `out` are the loop's
 // own until it commits them.
 struct Position {
@@ -66,8 +68,13 @@ inline void end_split_line(Position& p, const unsigned char* chunk, std::uint64_
     if ((lf & before) != 0 || std::memchr(chunk, '\f', n) != nullptr) p.line_chars = 0;
 }
 
+constexpr unsigned kSetShift = 56;
+constexpr std::uint32_t kLineCountMask = 0xFFFFFF;
+
 inline Position position_of(const BodyState& state, TextModeWriter& output) {
-    return {output.reserve(kRoom), state.string_chars | std::uint64_t{state.line_count} << 32,
+    return {output.reserve(kRoom),
+            state.string_chars | std::uint64_t{state.line_count} << 32 |
+                std::uint64_t{state.set} << kSetShift,
             state.line_chars};
 }
 
@@ -75,7 +82,8 @@ inline Position position_of(const BodyState& state, TextModeWriter& output) {
 inline void commit_position(BodyState& state, TextModeWriter& output, Position p) {
     output.commit(p.out);
     state.string_chars = static_cast<std::uint32_t>(p.counts);
-    state.line_count = static_cast<std::uint32_t>(p.counts >> 32);
+    state.line_count = static_cast<std::uint32_t>(p.counts >> 32) & kLineCountMask;
+    state.set = static_cast<unsigned char>(p.counts >> kSetShift);
     state.line_chars = p.line_chars;
 }
 
@@ -108,9 +116,10 @@ inline void tab_in_place(const BodyTables& tables, Position& p) {
 // from `bytes`, its place in the chunk, which stays readable four bytes
 // on; a sequence that the span's end cuts fails there on the padding.
 // Returns the bytes taken; 0 leaves the rest of the chunk to the exact
-// routine: bytes that are not one, and a combining mark, which may
-// change the letter before it. A byte-order mark here is not the text's
-// first character (`convert` takes that one), so it prints as "*".
+// routine: bytes that are not one, a combining mark, which may change the
+// letter before it, and a character of another set than the open
+// string's, or of none. A byte-order mark here is not the text's first
+// character (`convert` takes that one), so it prints as a box.
 inline std::size_t utf8_in_place(Position& p, const unsigned char* bytes) {
     char32_t code_point = 0;
     std::size_t length = short_utf8_sequence(little_endian_word(bytes), code_point);
@@ -118,10 +127,11 @@ inline std::size_t utf8_in_place(Position& p, const unsigned char* bytes) {
         length = whole_utf8_sequence(bytes, code_point);
         if (length == 0 || is_combining_mark(code_point)) return 0;
     }
-    // A code point past the table has no byte, as 0 has none: masked to 0
+    // A code point past the table is masked to 0, which has no glyph,
     // rather than tested, since signs outside come at random.
-    const char32_t inside = 0u - static_cast<char32_t>(code_point < kCodePage1252Points);
-    const CharacterText& text = kCharacterTexts[kCodePage1252Bytes[code_point & inside]];
+    const char32_t inside = 0u - static_cast<char32_t>(code_point < kGlyphPoints);
+    const CharacterText& text = kPointTexts[code_point & inside];
+    if (text.set != p.counts >> kSetShift) return 0;
     std::memcpy(p.out, text.bytes, sizeof text.bytes);
     p.out += text.size;
     p.counts += 1;
@@ -359,7 +369,7 @@ void convert(const BodyTables& tables, BodyState& state, TextModeWriter& output,
         }
         ChunkView chunk = view_chunk(at, end, last);
         const Masks masks = chunk_masks(chunk.bytes);
-        const auto lines = static_cast<std::uint32_t>(p.counts >> 32);
+        const auto lines = static_cast<std::uint32_t>(p.counts >> 32) & kLineCountMask;
         const std::size_t page_end = page_end_in(tables, lines, masks.lf, chunk.bytes, chunk.size);
         if (whole_chunk_exact(tables, state, p.counts, page_end)) {
             const ExactEnd exact =
@@ -380,8 +390,12 @@ void convert(const BodyTables& tables, BodyState& state, TextModeWriter& output,
         const std::size_t stop = convert_chunk(tables, p, chunk, bits);
         if (stop < chunk.size) {
             end_split_line(p, chunk.bytes, masks.lf, stop);
-            const ExactEnd exact =
-                finish_exactly(tables, state, output, p, at + stop, at + chunk.size, end);
+            // A character of another font set than the open string's costs
+            // the exact routine that character only, not the rest of the
+            // chunk: text may change sets every few words.
+            const unsigned char* const from = at + stop;
+            const unsigned char* const to = *from >= 0xC0 ? from + 1 : at + chunk.size;
+            const ExactEnd exact = finish_exactly(tables, state, output, p, from, to, end);
             p = exact.position;
             room_end = p.out + kRoom;
             at = exact.stop;

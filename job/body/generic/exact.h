@@ -49,12 +49,13 @@ inline void end_line(const BodyTables& tables, BodyState& state, TextModeWriter&
     state.line_chars = 0;
 }
 
+inline void write_glyph(const BodyTables& tables, BodyState& state, TextModeWriter& output,
+                        Glyph glyph);
+
+// Bytes that are not well-formed UTF-8: a box each.
 inline void write_stars(const BodyTables& tables, BodyState& state, TextModeWriter& output,
                         std::size_t count) {
-    for (; count > 0; --count) {
-        add_to_string(tables, state, output, 1);
-        output.write_plain(reinterpret_cast<const unsigned char*>("*"), 1);
-    }
+    for (; count > 0; --count) write_glyph(tables, state, output, kBox);
 }
 
 // Whether the byte at `at`, in a span that ends at `end`, is the text's
@@ -72,20 +73,49 @@ inline bool is_mark_lead(unsigned char c) {
     return (c | 1) == 0xCD;  // 0xCC or 0xCD: U+0300 to U+036F
 }
 
-// A combining mark right after a letter of the same string makes it the
-// composed letter where the code page has one; the letter was held back
-// for the mark to decide.
-inline void write_character(const BodyTables& tables, BodyState& state, TextModeWriter& output,
-                            char32_t code_point) {
-    unsigned char byte = 0;
-    if (state.held_letter != 0 && is_combining_mark(code_point)) {
-        byte = composed_1252_byte(state.held_letter, code_point);
-        if (byte != 0) state.held_letter = 0;
-    }
-    if (byte == 0) byte = code_page_1252_byte(code_point);
-    const CharacterText& text = kCharacterTexts[byte];
+// The strings from here on are of `set`: the open one ends, and the next
+// one goes on on the same printed line in the set's font.
+inline void select_set(const BodyTables& tables, BodyState& state, TextModeWriter& output,
+                       unsigned set) {
+    write_stored(output, tables.select_set[set]);
+    state.line_chars += state.string_chars;
+    state.string_chars = 0;
+    state.set = static_cast<unsigned char>(set);
+}
+
+// One glyph, in a string of its set; a letter held back goes first, into
+// the string before, where ASCII prints as in every set.
+inline void write_glyph(const BodyTables& tables, BodyState& state, TextModeWriter& output,
+                        Glyph glyph) {
+    if (state.held_letter != 0) release_letter(tables, state, output);
+    if (set_of(glyph) != state.set) select_set(tables, state, output, set_of(glyph));
+    const CharacterText& text = kGlyphTexts[glyph];
     add_to_string(tables, state, output, 1);
     output.write_plain(text.bytes, text.size);
+}
+
+// A character: its glyph, or a hollow box, two columns wide for a wide
+// character. A combining mark right after a letter of the same string
+// makes it the composed letter where a set has one; the letter was held
+// back for the mark to decide.
+inline void write_character(const BodyTables& tables, BodyState& state, TextModeWriter& output,
+                            char32_t code_point) {
+    if (state.held_letter != 0 && is_combining_mark(code_point)) {
+        const char32_t composed = composed_letter(state.held_letter, code_point);
+        if (composed != 0) {
+            state.held_letter = 0;
+            code_point = composed;
+        }
+    }
+    const Glyph glyph = glyph_of(code_point);
+    if (glyph != kNoGlyph) {
+        write_glyph(tables, state, output, glyph);
+    } else if (is_wide(code_point)) {
+        write_glyph(tables, state, output, kWideBoxLeft);
+        write_glyph(tables, state, output, kWideBoxRight);
+    } else {
+        write_glyph(tables, state, output, kBox);
+    }
 }
 
 // A byte from 0x80 of UTF-8 text: a whole well-formed sequence at once
@@ -155,6 +185,7 @@ const unsigned char* convert_exact(const BodyTables& tables, BodyState& state,
         } else if (c == '\n' || c == '\f') {
             end_line(tables, state, output, tables.texts['\f']);
             state.line_count = 0;
+            state.set = 0;
         } else if ((text.add & ByteText::kExact) != 0 && c >= 0x80) {
             at += convert_utf8_exactly(tables, state, output, at, end);
             continue;

@@ -4,6 +4,7 @@
 
 #include "job/body/kernels.h"
 #include "job/text/code_page_1252.h"
+#include "job/text/glyph_sets.h"
 #include "job/text/tab_stops.h"
 
 namespace portable_kernel {

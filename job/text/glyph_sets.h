@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "job/body/body_tables.h"
+#include "job/text/code_page_1252.h"
+
+// With UTF-8 text each character goes into the job as a code of one of six
+// fonts that the prolog holds for the family in use: set 0 is the family's
+// own font on code page 1252; sets 1 to 5 keep ASCII at its codes and put
+// Latin Extended-A, Greek, Cyrillic, box drawing and block elements, and
+// arrows, signs and the hollow boxes at the codes outside it. The job names
+// the set of the strings that follow with "U<n>" between two strings.
+constexpr unsigned kGlyphSets = 6;
+constexpr unsigned kSignSet = 5;
+
+// A glyph as one number: its set times 256 plus its code. kNoGlyph, in no
+// set that a string can be in, is a character that the table leaves to the
+// slower rules: one past it, or none at all (a box).
+using Glyph = std::uint16_t;
+constexpr Glyph kNoGlyph = 7 << 8;
+constexpr unsigned set_of(Glyph glyph) {
+    return glyph >> 8;
+}
+
+// The hollow box that stands for a character that cannot print, and the
+// two halves of the one for a character two columns wide.
+constexpr Glyph kBox = kSignSet << 8 | 0x80;
+constexpr Glyph kWideBoxLeft = kSignSet << 8 | 0x81;
+constexpr Glyph kWideBoxRight = kSignSet << 8 | 0x82;
+
+// The glyphs of the code points below this are in the table.
+constexpr std::size_t kGlyphPoints = 0x2600;
+extern const std::array<Glyph, kGlyphPoints> kGlyphs;
+
+// How a glyph's code goes into a string: code page 1252 as before (an
+// ASCII byte as itself, the rest as an octal escape); in the other sets
+// every code outside ASCII as an octal escape.
+extern const std::array<CharacterText, kGlyphSets * 256> kGlyphTexts;
+
+// The text and set of the glyph of each code point of the table, as the
+// body loop writes it; set_of(kNoGlyph) for none.
+extern const std::array<CharacterText, kGlyphPoints> kPointTexts;
+
+// The glyph of any code point: the table's, a sign past it, or kNoGlyph.
+Glyph glyph_of(char32_t code_point);
+
+// Whether the character takes two columns (East Asian Wide and Fullwidth).
+bool is_wide(char32_t code_point);
+
+// The letter that the ASCII letter `letter` with the combining mark `mark`
+// composes to, where a set has it (Latin-1 or Latin Extended-A); 0 if none.
+char32_t composed_letter(unsigned char letter, char32_t mark);
