@@ -2,13 +2,14 @@
 
 #include <string_view>
 
+#include "job/io/platform.h"
 #include "job/io/text_mode_writer.h"
 
 // Where the program talks to its user: standard output, or standard error
-// when the job itself leaves through standard output (console_fd_for).
+// when the job itself leaves through standard output (console_stream_for).
 class Console {
    public:
-    explicit Console(int fd) { writer_.attach(fd); }
+    explicit Console(NativeFile file) { writer_.attach(file); }
 
     // Prints a message at once, each "\n" as CR LF. False once any text
     // of this console failed to reach it.

@@ -2,13 +2,14 @@
 
 #include <ctime>
 
+#include "job/io/platform.h"
+
 namespace {
 
 std::string local_time(std::time_t when) {
-    struct tm local {};
+    std::tm local{};
     char text[32];
-    if (localtime_r(&when, &local) == nullptr ||
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
+    if (!local_time(when, local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
         return "";
     return text;
 }

@@ -1,12 +1,14 @@
-#include <csignal>
+#include <string>
+#include <vector>
 
 #include "app/run_sequence.h"
+#include "job/io/platform.h"
 
 int main(int argc, char** argv) {
-    // A reader that goes away or a file-size limit shows up as a failed
-    // write, which the run reports, instead of killing the program. Neither
-    // call can fail for these two signals.
-    (void)std::signal(SIGPIPE, SIG_IGN);
-    (void)std::signal(SIGXFSZ, SIG_IGN);
-    return run_sequence(ArgumentList(argv, static_cast<std::size_t>(argc)));
+    prepare_process();
+    const std::vector<std::string> args = program_arguments(argc, argv);
+    std::vector<const char*> pointers;
+    pointers.reserve(args.size());
+    for (const std::string& arg : args) pointers.push_back(arg.c_str());
+    return run_sequence(ArgumentList(pointers));
 }

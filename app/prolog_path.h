@@ -11,6 +11,7 @@ constexpr std::string_view kPrologName = "POSTSCRI.DLD";
 // `argv0`.
 std::string program_path(const char* argv0);
 
-// Replaces everything after the last "/" of `program` with the
+// Replaces everything after the last folder separator of `program` (on
+// Linux "/" alone, a backslash being part of a name there) with the
 // prolog's name; a bare program name gives the bare prolog name.
 std::string prolog_path_for(std::string_view program);

@@ -1,7 +1,5 @@
 #include "app/run_sequence.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
@@ -42,8 +40,9 @@ bool same_content(const FileIdentity& output, const FileIdentity& other) {
 // The input: "-" and the names of standard input read it from where the
 // shell left it; a name of a closed standard stream opens nothing.
 bool open_input(TextModeReader& input, const char* name, const StandardStreams& standard) {
-    if (names_closed_stream(name, STDIN_FILENO, standard)) return false;
-    if (standard_fd_named(name, STDIN_FILENO) >= 0) return input.attach(STDIN_FILENO);
+    if (names_closed_stream(name, StandardStream::input, standard)) return false;
+    const NativeFile file = standard_file_named(name, StandardStream::input);
+    if (file != kNoFile) return input.attach(file);
     return input.open(name);
 }
 
@@ -101,7 +100,8 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
 
     console.say(messages::kWriting);
     if (settings.ctrl_z_is_text) input.keep_ctrl_z();
-    const bool standard_input = standard_fd_named(files.input_name, STDIN_FILENO) >= 0;
+    const bool standard_input =
+        standard_file_named(files.input_name, StandardStream::input) != kNoFile;
     const JobStatus status =
         settings.structured
             ? write_structured_job(prolog, input, output.writer, settings,
@@ -145,7 +145,7 @@ bool is_query(std::string_view arg) {
 }
 
 int answer_query(std::string_view arg) {
-    Console console(STDOUT_FILENO);
+    Console console(standard_file(StandardStream::output));
     const bool said = arg == "--version" ? console.say(messages::kVersion, VANTREL_VERSION)
                                          : console.say(messages::kHelp);
     return said ? kSuccess : kFailure;
@@ -157,7 +157,7 @@ int run_sequence(ArgumentList args) {
     const StandardStreams standard = guard_standard_descriptors();
     if (!standard.guarded) return kFailure;
     if (args.size() == 2 && is_query(args[1])) return answer_query(args[1]);
-    Console console(console_fd_for(args.size() > 2 ? args[2] : nullptr));
+    Console console(standard_file(console_stream_for(args.size() > 2 ? args[2] : nullptr)));
     if (args.size() < 3) {
         console.say(messages::kUsage);
         return kFailure;

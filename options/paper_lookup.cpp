@@ -1,11 +1,9 @@
 #include "options/paper_lookup.h"
 
-#include <paper.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #include <utility>
+
+#include "options/paper_names.h"
 
 namespace {
 
@@ -13,15 +11,6 @@ namespace {
 // PostScript devices take.
 constexpr int kSmallestSide = 72;
 constexpr int kLargestSide = 14400;
-
-// libpaper's state for the span of one lookup.
-class PaperLibrary {
-   public:
-    PaperLibrary() { paperinit(); }
-    ~PaperLibrary() { paperdone(); }
-    PaperLibrary(const PaperLibrary&) = delete;
-    PaperLibrary& operator=(const PaperLibrary&) = delete;
-};
 
 // Portrait numbers; libpaper gives A4 as 595.276 by 841.89, which the
 // job asks for as 595 by 842, as PPD files and Ghostscript name it.
@@ -32,11 +21,10 @@ PaperSize portrait(std::string name, double width, double height) {
     return paper;
 }
 
-// Needs a PaperLibrary in place.
 std::optional<PaperSize> named_paper(const std::string& name) {
-    const struct paper* info = paperinfo(name.c_str());
-    if (info == nullptr) return std::nullopt;
-    return portrait(papername(info), paperpswidth(info), paperpsheight(info));
+    const std::optional<NamedPaper> paper = find_named_paper(name);
+    if (!paper) return std::nullopt;
+    return portrait(paper->name, paper->width, paper->height);
 }
 
 // Whole points: 1 to 5 digits.
@@ -66,18 +54,16 @@ std::optional<PaperSize> sized_paper(std::string_view text) {
 
 std::optional<PaperSize> paper_from_option(std::string_view text) {
     if (std::optional<PaperSize> paper = sized_paper(text)) return paper;
-    const PaperLibrary library;
     return named_paper(std::string(text));
 }
 
 std::optional<PaperSize> system_paper(std::string& unknown) {
-    const PaperLibrary library;
-    const std::unique_ptr<char, decltype(&std::free)> name(systempapername(), &std::free);
-    if (name == nullptr) {
+    const std::string name = system_paper_name();
+    if (name.empty()) {
         unknown = "";
         return std::nullopt;
     }
-    std::optional<PaperSize> paper = named_paper(name.get());
-    if (!paper) unknown = name.get();
+    std::optional<PaperSize> paper = named_paper(name);
+    if (!paper) unknown = name;
     return paper;
 }

@@ -6,11 +6,11 @@
 
 #include "job/job_settings.h"
 
-// The paper of M=: a name that libpaper knows, in any case ("A4",
-// "letter"), or a size in whole points, "595x842". Landscape numbers
-// are turned to portrait. Nothing when it is neither.
+// The paper of M=: a name that libpaper knows (paper_names.h), in any
+// case ("A4", "letter"), or a size in whole points, "595x842". Landscape
+// numbers are turned to portrait. Nothing when it is neither.
 std::optional<PaperSize> paper_from_option(std::string_view text);
 
-// The system's paper as libpaper finds it (PAPERSIZE, PAPERCONF,
-// /etc/papersize, its default), or the unknown name in `unknown`.
+// The system's paper (system_paper_name), or the unknown name in
+// `unknown`.
 std::optional<PaperSize> system_paper(std::string& unknown);

@@ -20,11 +20,15 @@ build=${1:-build-test}
 # reads the job's options and the queue's PPD with libcups; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
 # libbenchmark-dev builds the benchmark, which the suite runs once as a
-# smoke run; clang-format checks the format of the sources.
+# smoke run; clang-format checks the format of the sources;
+# g++-mingw-w64-x86-64 cross-builds the Windows program and its tests,
+# googletest gives GoogleTest's sources for that build, and wine64 runs
+# them.
 packages=(cmake ninja-build make g++ libpaper-dev libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           psutils groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
           cups-ipp-utils libcups2-dev
-          clang clang-tidy libclang-rt-14-dev cppcheck clang-format)
+          clang clang-tidy libclang-rt-14-dev cppcheck clang-format g++-mingw-w64-x86-64 googletest
+          wine64)
 bash tests/install_packages.sh "${packages[@]}"
 
 # Every C++ source as the committed .clang-format has it, checked before
@@ -39,6 +43,19 @@ rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
+
+# The Windows build, cross-built and tested under Wine, its jobs compared
+# with those of the Linux program just built. Wine's prefix is made in
+# the build folder.
+rm -rf "$build-windows"
+cmake -S . -B "$build-windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVANTREL_LINUX_PROGRAM="$(realpath "$build")/vantrel"
+cmake --build "$build-windows"
+# Wine now and then fails to start a program on a loaded machine, silently
+# (about one start in two thousand here): a failed test runs once more,
+# and a fault of vantrel's fails both times.
+ctest --test-dir "$build-windows" --output-on-failure --no-tests=error -j "$(nproc)" \
+  --repeat until-pass:2
 
 if [ "${VANTREL_HARDENING:-1}" != 0 ]; then
   bash tests/hardening.sh "$build-hardening"

@@ -5,9 +5,10 @@
 #include <span>
 
 #include "job/io/block_size.h"
+#include "job/io/platform.h"
 
 // A temporary file that holds a stream's bytes for a second reading: made
-// unlinked (O_TMPFILE in $TMPDIR, else /tmp), so that nothing is left
+// so that no name reaches it (open_spool_file) and nothing is left
 // behind whatever ends the run; memory stays one block however much it
 // holds. Written first, then read from its start.
 class SpoolFile {
@@ -28,7 +29,7 @@ class SpoolFile {
    private:
     void send();
 
-    int fd_ = -1;
+    NativeFile file_ = kNoFile;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t len_ = 0;
     bool failed_ = false;

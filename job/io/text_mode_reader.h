@@ -1,13 +1,13 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 
 #include "job/io/block_size.h"
 #include "job/io/file_identity.h"
+#include "job/io/platform.h"
 
 // Reads a DOS text file or a device: a byte 0x1A ends the data, and a
 // terminal in line mode has its typed line end read as one LF. Bytes come
@@ -33,9 +33,9 @@ class TextModeReader {
     // Opens like `open`, but refuses a FIFO, which it finds without
     // waiting for a writer: for a file that must be there already.
     bool open_without_waiting(const char* name, std::size_t block_size = kBlockSizeByKind);
-    // Reads a descriptor the reader does not own (standard input) as it
-    // is, from where it stands; a directory is refused.
-    bool attach(int fd, std::size_t block_size = kBlockSizeByKind);
+    // Reads a file the reader does not own (standard input) as it is,
+    // from where it stands; a directory is refused.
+    bool attach(NativeFile file, std::size_t block_size = kBlockSizeByKind);
 
     int read_byte() {
         if (next_ == end_ && !fill()) return kEnd;
@@ -65,16 +65,17 @@ class TextModeReader {
 
     // True once a read from the file or device has failed.
     bool failed() const { return failed_; }
-    bool is_open() const { return fd_ >= 0; }
-    FileIdentity identity() const { return identity_of_fd(fd_); }
+    bool is_open() const { return file_ != kNoFile; }
+    FileIdentity identity() const { return file_info(file_).identity; }
     void close();
 
    private:
     enum class Kind { file, cooked_device, raw_device };
 
-    bool take(int fd, bool owned, std::size_t block_size);
+    bool open_as(const char* name, OpenMode mode, std::size_t block_size);
+    bool take(NativeFile file, bool owned, std::size_t block_size);
     bool fill();
-    ssize_t read_block();
+    std::ptrdiff_t read_block();
     std::size_t translate(unsigned char* data, std::size_t size);
     std::size_t read_after_line_end(unsigned char* slot);
 
@@ -82,7 +83,7 @@ class TextModeReader {
         void operator()(unsigned char* page) const;
     };
 
-    int fd_ = -1;
+    NativeFile file_ = kNoFile;
     bool owned_ = false;
     Kind kind_ = Kind::file;
     // A page, then the block: read() fills `block_` at the start of a
@@ -93,9 +94,9 @@ class TextModeReader {
     const unsigned char* next_ = nullptr;  // the bytes not yet delivered
     const unsigned char* end_ = nullptr;
     bool keep_ctrl_z_ = false;
-    off_t start_ = -1;  // where reading began in a regular file
+    std::int64_t start_ = -1;  // where reading began in a regular file
     bool at_end_ = false;
     bool failed_ = false;
-    bool ahead_ = false;        // `block_` holds a block read ahead,
-    ssize_t ahead_result_ = 0;  // and this is what the read returned
+    bool ahead_ = false;               // `block_` holds a block read ahead,
+    std::ptrdiff_t ahead_result_ = 0;  // and this is what the read returned
 };

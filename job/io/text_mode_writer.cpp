@@ -1,42 +1,35 @@
 #include "job/io/text_mode_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 TextModeWriter::~TextModeWriter() {
     close();
 }
 
 bool TextModeWriter::open(const char* name, std::size_t block_size) {
-    close();
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return false;
-    reset(fd, true, block_size);
-    return true;
+    return open_as(name, OpenMode::write_or_create, block_size) == OpenError::none;
 }
 
-bool TextModeWriter::open_existing(const char* name, std::size_t block_size) {
-    close();
-    const int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    reset(fd, true, block_size);
-    return true;
+OpenError TextModeWriter::open_existing(const char* name, std::size_t block_size) {
+    return open_as(name, OpenMode::write_existing, block_size);
 }
 
-void TextModeWriter::attach(int fd, std::size_t block_size) {
+OpenError TextModeWriter::open_as(const char* name, OpenMode mode, std::size_t block_size) {
     close();
-    reset(fd, false, block_size);
+    const Opened opened = open_file(name, mode);
+    if (opened.file != kNoFile) reset(opened.file, true, block_size);
+    return opened.error;
 }
 
-void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
-    fd_ = fd;
+void TextModeWriter::attach(NativeFile file, std::size_t block_size) {
+    close();
+    reset(file, false, block_size);
+}
+
+void TextModeWriter::reset(NativeFile file, bool owned, std::size_t block_size) {
+    file_ = file;
     owned_ = owned;
-    struct stat st {};
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool regular = file_info(file).kind == FileKind::regular;
     block_size_ = block_size_for(block_size, regular);
     capacity_ = block_size_ + kSpareRoom;
     buffer_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
@@ -45,10 +38,10 @@ void TextModeWriter::reset(int fd, bool owned, std::size_t block_size) {
 }
 
 bool TextModeWriter::truncate() {
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) return false;
-    if (!S_ISREG(st.st_mode) || st.st_size == 0) return true;
-    return ftruncate(fd_, 0) == 0;
+    const FileInfo info = file_info(file_);
+    if (info.kind == FileKind::unknown) return false;
+    if (info.kind != FileKind::regular || info.size == 0) return true;
+    return truncate_file(file_);
 }
 
 // Fills the buffer up, sends it and goes on, so that the file still gets
@@ -88,15 +81,14 @@ void TextModeWriter::send_whole_blocks() {
     len_ = rest;
 }
 
-// A short write is continued and EINTR retried; after a failure the data
-// is dropped, so that a full disk cannot make the writer loop.
+// A short write is continued; after a failure the data is dropped, so
+// that a full disk cannot make the writer loop.
 bool TextModeWriter::flush() {
     std::size_t done = 0;
     while (error_ == 0 && done < len_) {
-        const ssize_t n = ::write(fd_, buffer_.get() + done, len_ - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;
+        const std::ptrdiff_t n = write_some(file_, buffer_.get() + done, len_ - done);
+        if (n < 0) {
+            error_ = static_cast<int>(-n);
             break;
         }
         done += static_cast<std::size_t>(n);
@@ -106,10 +98,11 @@ bool TextModeWriter::flush() {
 }
 
 bool TextModeWriter::close() {
-    if (fd_ < 0) return error_ == 0;
+    if (file_ == kNoFile) return error_ == 0;
     flush();
-    if (owned_ && ::close(fd_) != 0 && errno != EINTR && error_ == 0) error_ = errno;
-    fd_ = -1;
+    const int closed = owned_ ? close_file(file_) : 0;
+    if (error_ == 0) error_ = closed;
+    file_ = kNoFile;
     buffer_.reset();
     block_size_ = capacity_ = len_ = 0;
     return error_ == 0;

@@ -7,6 +7,7 @@
 
 #include "job/io/block_size.h"
 #include "job/io/file_identity.h"
+#include "job/io/platform.h"
 
 // The one place where an LF becomes CR LF on output: stores `text` at
 // `out` with each LF as CR LF and returns where it ends. The console, the
@@ -21,7 +22,7 @@ constexpr unsigned char* store_dos_text(unsigned char* out, std::string_view tex
 
 // Writes a DOS text file or a device: every LF leaves as CR LF. Bytes
 // collect in the writer's own buffer and go out a block at a time. A
-// write that fails keeps its errno; the bytes after it are dropped.
+// write that fails keeps its error number; the bytes after it are dropped.
 class TextModeWriter {
    public:
     TextModeWriter() = default;
@@ -34,10 +35,10 @@ class TextModeWriter {
     // knows the file may lose its content.
     bool open(const char* name, std::size_t block_size = kBlockSizeByKind);
     // Opens an existing file or device for writing and creates nothing;
-    // errno tells why it failed.
-    bool open_existing(const char* name, std::size_t block_size = kBlockSizeByKind);
-    // Writes to a descriptor the writer does not own (the console).
-    void attach(int fd, std::size_t block_size = kBlockSize);
+    // says why it failed.
+    OpenError open_existing(const char* name, std::size_t block_size = kBlockSizeByKind);
+    // Writes to a file the writer does not own (the console).
+    void attach(NativeFile file, std::size_t block_size = kBlockSize);
     // Cuts a regular file to length 0; devices, pipes and a file that is
     // empty already are left alone (on ext4 a cut, even of an empty file,
     // makes the close write the whole new content out at once).
@@ -90,8 +91,8 @@ class TextModeWriter {
     // The errno of the first write or close that failed; 0 while none has.
     int error() const { return error_; }
     std::size_t block_size() const { return block_size_; }
-    bool is_open() const { return fd_ >= 0; }
-    FileIdentity identity() const { return identity_of_fd(fd_); }
+    bool is_open() const { return file_ != kNoFile; }
+    FileIdentity identity() const { return file_info(file_).identity; }
 
    private:
     void put(unsigned char c) {
@@ -101,9 +102,10 @@ class TextModeWriter {
     void write_plain_in_blocks(const unsigned char* data, std::size_t size);
     void make_room(std::size_t size);
     void send_whole_blocks();
-    void reset(int fd, bool owned, std::size_t block_size);
+    OpenError open_as(const char* name, OpenMode mode, std::size_t block_size);
+    void reset(NativeFile file, bool owned, std::size_t block_size);
 
-    int fd_ = -1;
+    NativeFile file_ = kNoFile;
     bool owned_ = false;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t block_size_ = 0;

@@ -1,28 +1,49 @@
 #include "tests/support/temp_dir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr fs::perms kOwnerOnly = fs::perms::owner_all;
+
+std::string random_name() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = "vantrel-test-";
+    for (int i = 0; i < 10; ++i) name += kDigits[random() % 36];
+    return name;
+}
+
+}  // namespace
+
+// Under the system's folder for temporary files (TMPDIR, else /tmp; TEMP
+// on Windows), open to its owner alone, like mkdtemp's.
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vantrel-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = base / random_name();
+        if (!fs::create_directory(candidate)) continue;
+        fs::permissions(candidate, kOwnerOnly, fs::perm_options::replace);
+        path_ = candidate.string();
+        return;
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
     // Tests may leave read-only folders behind; make them removable first.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-        if (entry.is_directory(ignored)) chmod(entry.path().c_str(), 0700);
-    std::filesystem::remove_all(path_, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+        if (entry.is_directory(ignored))
+            fs::permissions(entry.path(), kOwnerOnly, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
@@ -38,6 +59,6 @@ std::string read_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
 }
