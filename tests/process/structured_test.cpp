@@ -192,11 +192,11 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          "a\x1a"
          "b\r\n\x1a",
          {{"(a*b)R", "(*)R"}}},
-        {"/U: code page 1252 escapes and composed letters",
+        {"/U: code page 1252 escapes, composed letters, a wide box in the sign set",
          {"/U"},
          "\xEF\xBB\xBF"
          "caf\xC3\xA9 e\xCC\x81 \xE2\x82\xAC \xE4\xB8\x80\n",
-         {{"(caf\\351 \\351 \\200 *)R"}}},
+         {{"(caf\\351 \\351 \\200 )show", "U5(\\201\\202)R"}}},
         {"/T tab stops count the line's characters",
          {"/T", "T=4"},
          "a\tb\r\nab\tc\n",
