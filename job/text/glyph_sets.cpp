@@ -28,7 +28,7 @@ constexpr std::array<Glyph, kGlyphPoints> make_glyphs() {
     for (std::size_t cp = 0x100; cp < 0x180; ++cp) glyphs[cp] = glyph(kLatinSet, cp - 0x80);
     for (std::size_t cp = 0x218; cp < 0x21C; ++cp) glyphs[cp] = glyph(kLatinSet, cp - 0x217);
     for (std::size_t cp = 0x384; cp < 0x3CF; ++cp) glyphs[cp] = glyph(kGreekSet, cp - 0x304);
-    for (const std::size_t none : {0x38B, 0x38D, 0x3A2}) glyphs[none] = kNoGlyph;
+    for (const std::size_t none : {0x38Bu, 0x38Du, 0x3A2u}) glyphs[none] = kNoGlyph;
     for (std::size_t cp = 0x400; cp < 0x460; ++cp) glyphs[cp] = glyph(kCyrillicSet, cp - 0x380);
     glyphs[0x490] = glyph(kCyrillicSet, 0xE0);
     glyphs[0x491] = glyph(kCyrillicSet, 0xE1);
