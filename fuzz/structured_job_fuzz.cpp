@@ -1,6 +1,9 @@
 // Fuzzes the structured job with arbitrary input bytes, settings and block
 // sizes: the bulk layout must give the job that the layout a character at
 // a time gives, and the job must count its pages right and hold no 0x04.
+// UTF-8 text has one layout, in the font sets: its job must not depend on
+// where the reads cut the text, and every string that a change of set ends
+// must go on in the next line in one of the six sets.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -68,6 +71,18 @@ std::string job_of(const JobCase& c, LayoutPath path) {
     return output_file.contents();
 }
 
+// Every ")show" of a row is a change of set: the next line is "U<n>(...".
+bool set_changes_well_formed(std::string_view job) {
+    constexpr std::string_view kChange = ")show\r\nU";
+    for (std::size_t at = job.find(kChange); at != std::string_view::npos;
+         at = job.find(kChange, at + 1)) {
+        const std::size_t set = at + kChange.size();
+        if (set + 1 >= job.size() || job[set] < '0' || job[set] > '5' || job[set + 1] != '(')
+            return false;
+    }
+    return true;
+}
+
 std::size_t count_of(std::string_view job, std::string_view what) {
     std::size_t count = 0;
     for (std::size_t at = job.find(what); at != std::string_view::npos; at = job.find(what, at + 1))
@@ -81,6 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const JobCase c = read_case(data, size);
     const std::string bulk = job_of(c, LayoutPath::bulk);
     check(bulk == job_of(c, LayoutPath::by_character), "the bulk layout differs");
+    if (c.settings.utf8) {
+        JobCase by_byte = c;
+        by_byte.input_block = 1;
+        check(bulk == job_of(by_byte, LayoutPath::bulk), "reads of one byte give another job");
+        check(set_changes_well_formed(bulk), "a change of set is not followed by U0 to U5");
+    }
     check(bulk.find('\x04') == std::string::npos, "a 0x04 byte");
     const std::size_t pages = count_of(bulk, "\r\n%%Page: ");
     check(pages == count_of(bulk, "\r\nEP\r\n"), "a page without its end");

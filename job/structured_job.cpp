@@ -1,5 +1,6 @@
 #include "job/structured_job.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "job/layout/row_layout.h"
 #include "job/layout/sheet_geometry.h"
 #include "job/layout/text_characters.h"
+#include "job/text/glyph_sets.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ struct SheetCounter {
     std::uint64_t sheets = 0;
     void begin_sheet() { ++sheets; }
     void row(std::span<const unsigned char>, bool) {}
+    void row(std::span<const Glyph>, bool) {}
     void write_row(const unsigned char*, std::size_t) {}
     void end_sheet() {}
 };
@@ -121,7 +124,9 @@ class PageWriter {
         if (header_) header_start_ = string_of_text(title.title) + string_of_text(title.date);
     }
 
+    // A page starts in the family's own font.
     void begin_sheet() {
+        set_ = 0;
         ++pages_;
         const std::string number = std::to_string(pages_);
         output_.write_text("%%Page: " + number + " " + number + "\n");
@@ -148,6 +153,35 @@ class PageWriter {
         output_.write_byte('\n');
     }
 
+    // A row of glyphs of the font sets: where the set changes, the string
+    // ends and the next goes on in the set's font, in the same row. ASCII
+    // prints alike in every set, and the set carries over to the next row.
+    void row(std::span<const Glyph> glyphs, bool wrapped) {
+        // Room for every glyph as an escape after a change of set.
+        row_.resize(glyphs.size() * (4 + kSetChange.size() + 1) + 8);
+        unsigned char* out = row_.data();
+        *out++ = '(';
+        for (const Glyph glyph : glyphs) {
+            const unsigned set = set_of(glyph);
+            const auto code = static_cast<unsigned char>(glyph & 0xFF);
+            if (set == 0 && code >= 0x20 && code < 0x7F) {
+                out = put_text(out, kCodeTexts[code]);
+                continue;
+            }
+            if (set != set_) {
+                out = std::copy(kSetChange.begin(), kSetChange.end(), out);
+                *out++ = static_cast<unsigned char>('0' + set);
+                *out++ = '(';
+                set_ = set;
+            }
+            out = set == 0 ? put_text(out, kCodeTexts[code]) : put_text(out, kGlyphTexts[glyph]);
+        }
+        *out++ = ')';
+        *out++ = wrapped ? 'W' : 'R';
+        output_.write_plain(row_.data(), static_cast<std::size_t>(out - row_.data()));
+        output_.write_byte('\n');
+    }
+
     // A row's string and command as the bulk layout makes them, CR LF
     // included.
     void write_row(const unsigned char* bytes, std::size_t size) {
@@ -161,12 +195,20 @@ class PageWriter {
     std::uint64_t pages() const { return pages_; }
 
    private:
+    static constexpr std::string_view kSetChange = ")show\r\nU";
+
+    template <class Text>
+    static unsigned char* put_text(unsigned char* out, const Text& text) {
+        return std::copy(text.bytes, text.bytes + text.size, out);
+    }
+
     TextModeWriter& output_;
     const bool header_;
     const std::uint64_t sheets_;
     std::string header_start_;
     std::vector<unsigned char> row_;
     std::uint64_t pages_ = 0;
+    unsigned set_ = 0;  // the font set of the string begun
 };
 
 // One pass of the layout over a text, from `next_span` until it gives
@@ -180,10 +222,30 @@ void lay_out_in_bulk(Layout& layout, NextSpan next_span, Keep keep) {
     layout.finish();
 }
 
+// One pass over a text through the text rules, a character at a time.
+template <class Layout, class NextSpan, class Keep>
+void lay_out_text(const TextRules& rules, Layout& layout, NextSpan next_span, Keep keep) {
+    TextState state;
+    for (auto text = next_span(); !text.empty(); text = next_span()) {
+        keep(text);
+        convert_text(rules, state, layout, text);
+    }
+    finish_text(rules, state, layout);
+    layout.finish();
+}
+
 template <class Sink, class NextSpan, class Keep>
 void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutPath path,
              Sink& sink, NextSpan next_span, Keep keep) {
-    const FontWidths& widths = kFontWidths[static_cast<std::size_t>(settings.font_number - 1)];
+    const auto font = static_cast<std::size_t>(settings.font_number - 1);
+    const FontWidths& widths = kFontWidths[font];
+    if (settings.utf8) {
+        // UTF-8 text in the font sets: one layout, character by character.
+        const GlyphWidths glyph_widths{widths, kSetWidths[font]};
+        RowLayout<Sink, Glyph, GlyphWidths> layout(geometry, glyph_widths, sink);
+        lay_out_text(text_rules(settings), layout, next_span, keep);
+        return;
+    }
     if (path == LayoutPath::bulk) {
         const PlainRules plain{settings.tab_fill.size(),
                                static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8};
@@ -196,15 +258,8 @@ void lay_out(const JobSettings& settings, const SheetGeometry& geometry, LayoutP
         }
         return;
     }
-    const TextRules rules = text_rules(settings);
     RowLayout<Sink> layout(geometry, widths, sink);
-    TextState state;
-    for (auto text = next_span(); !text.empty(); text = next_span()) {
-        keep(text);
-        convert_text(rules, state, layout, text);
-    }
-    finish_text(rules, state, layout);
-    layout.finish();
+    lay_out_text(text_rules(settings), layout, next_span, keep);
 }
 
 // The prolog, less a first line that begins with "%!": the job's own

@@ -8,3 +8,6 @@
 // Times-Roman): the standard fonts' metrics, from font_widths.cpp.
 using FontWidths = std::array<std::uint16_t, 256>;
 extern const std::array<FontWidths, 3> kFontWidths;
+// The same for the font sets 1 to 3 (Latin Extended-A, Greek, Cyrillic)
+// of each of the three fonts: kSetWidths[font][set - 1].
+extern const std::array<std::array<FontWidths, 3>, 3> kSetWidths;

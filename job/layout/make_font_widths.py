@@ -53,6 +53,37 @@ def encoding(prolog_path):
     return names
 
 
+def set_encodings(prolog_path, names):
+    """The 256 glyph names of each of the fonts vEnc1 to vEnc3 (Latin
+    Extended-A, Greek, Cyrillic): ASCII as vEnc, then the names that each
+    "code [ names ] vputs" puts from its code on. A loop
+    "0 1 31 { dup 5 gt { 1 add } if N add vafii } for" names afiiN on,
+    skipping the seventh."""
+    text = pathlib.Path(prolog_path).read_text(encoding="latin-1")
+    sets = []
+    for number in (1, 2, 3):
+        body = re.search(rf"^/vEnc{number} vuenc (.*?) def$", text, re.S | re.M)
+        if body is None:
+            sys.exit(f"no vEnc{number} in {prolog_path}")
+        set_names = [".notdef"] * 256
+        set_names[0x20:0x7F] = names[0x20:0x7F]
+        for start, items in re.findall(r"(\d+) \[(.*?)\] vputs", body.group(1), re.S):
+            code = int(start)
+            for loop, name in re.findall(
+                r"(0 1 31 \{ dup 5 gt \{ 1 add \} if \d+ add vafii \} for)|/([^\s/\]]+)", items
+            ):
+                if loop:
+                    first = int(re.search(r"if (\d+) add", loop).group(1))
+                    for i in range(32):
+                        set_names[code] = f"afii{first + i + (1 if i > 5 else 0)}"
+                        code += 1
+                else:
+                    set_names[code] = name
+                    code += 1
+        sets.append(set_names)
+    return sets
+
+
 def widths(afm_path):
     """Glyph name -> advance width, from the AFM's character metrics."""
     table = {}
@@ -86,6 +117,29 @@ def main():
         for start in range(0, 256, 16):
             values = ", ".join(f"{w:4d}" for w in row[start : start + 16])
             out.append(f"        {values},  // 0x{start:02X}")
+        out.append("    }},")
+    out.append("}};")
+    out.append("")
+    out.append("const std::array<std::array<FontWidths, 3>, 3> kSetWidths = {{")
+    sets = set_encodings(root / "prolog" / "POSTSCRI.DLD", names)
+    for font, afm in FONTS:
+        table = widths(afm_dir / f"{afm}.afm")
+        notdef = table[".notdef"]
+        out.append(f"    // {font} ({afm})")
+        out.append("    {{")
+        for number, set_names in enumerate(sets, 1):
+            # Courier's sets keep its one width, as the prolog lays them out.
+            # A letter that the font lacks is drawn from its base letter.
+            row = [
+                600 if font == "Courier" else table.get(name, table.get(name[0], notdef))
+                for name in set_names
+            ]
+            out.append(f"        // set {number}")
+            out.append("        {{")
+            for start in range(0, 256, 16):
+                values = ", ".join(f"{w:4d}" for w in row[start : start + 16])
+                out.append(f"            {values},  // 0x{start:02X}")
+            out.append("        }},")
         out.append("    }},")
     out.append("}};")
     out.append("// clang-format on")

@@ -192,11 +192,54 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          "a\x1a"
          "b\r\n\x1a",
          {{"(a*b)R", "(*)R"}}},
-        {"/U: code page 1252 escapes and composed letters",
+        {"/U: code page 1252 escapes, composed letters, a wide box in the sign set",
          {"/U"},
          "\xEF\xBB\xBF"
          "caf\xC3\xA9 e\xCC\x81 \xE2\x82\xAC \xE4\xB8\x80\n",
-         {{"(caf\\351 \\351 \\200 *)R"}}},
+         {{"(caf\\351 \\351 \\200 )show", "U5(\\201\\202)R"}}},
+        {"/U: the font set changes inside a row and goes on in the row after a cut; a page "
+         "starts in the family's own font",
+         {"/U", "P=24"},
+         "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85\n"
+         // 42 Cyrillic letters and blanks: the row of 40 is cut after 39.
+         "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 "
+         "\xD0\xB5\xD1\x89\xD1\x91 \xD1\x8D\xD1\x82\xD0\xB8\xD1\x85 "
+         "\xD0\xBC\xD1\x8F\xD0\xB3\xD0\xBA\xD0\xB8\xD1\x85 "
+         "\xD1\x84\xD1\x80\xD0\xB0\xD0\xBD\xD1\x86\xD1\x83\xD0\xB7\xD1\x81\xD0\xBA"
+         "\xD0\xB8\xD1\x85 \xD0\xB1\xD1\x83\xD0\xBB\xD0\xBE\xD0\xBA\n"
+         "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x90 \xE2\x9C\x93 \xE2\x84\x96\n"
+         "\xD0\xB6\f\xD0\xB6\n",
+         {{"(Za)show", "U1(\\374)show", "U0(\\363)show", "U1(\\302\\207 g\\231\\333l\\205)R",
+           "()show",
+           "U3(\\241\\312\\265\\310\\314 \\266\\265 \\265\\311\\321 "
+           "\\315\\302\\270\\305 \\274\\317\\263\\272\\270\\305 "
+           "\\304\\300\\260\\275\\306\\303\\267\\301\\272\\270\\305 \\261\\303)W",
+           "(\\273\\276\\272)R", "()show", "U4(\\214\\200\\254\\220 )show", "U5(\\226 \\230)R",
+           "()show", "U3(\\266)R"},
+          {"()show", "U3(\\266)R"}},
+         {"595 842 DInit", "Norm", "1FONT", "/CurPoint 24.00 def", "NewFont"}},
+        {"/U: Helvetica measures the letters of a set by their own widths",
+         {"/U", "F=2"},
+         // 217 of "l with stroke", 222 units wide as "i" is.
+         [] {
+             std::string text;
+             for (int i = 0; i < 217; ++i) text += "\xC5\x82";
+             return text;
+         }(),
+         {{"()show",
+           "U1(" +
+               [] {
+                   std::string s;
+                   for (int i = 0; i < 213; ++i) s += "\\302";
+                   return s;
+               }() +
+               ")W",
+           "(\\302\\302\\302\\302)R"}},
+         {"595 842 DInit", "Norm", "2FONT"}},
+        {"/U: a row is never cut between the halves of a wide character's box",
+         {"/U"},
+         std::string(78, 'x') + "\xE4\xB8\x80y\n",
+         {{"(" + std::string(78, 'x') + ")W", "()show", "U5(\\201\\202y)R"}}},
         {"/T tab stops count the line's characters",
          {"/T", "T=4"},
          "a\tb\r\nab\tc\n",

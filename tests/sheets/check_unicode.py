@@ -264,3 +264,54 @@ def group_sheets(g, r, paper):
             at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
                       min(len(got), len(wanted)))
             g.expect(got == wanted, f"at {at}: {got[at:at + 10]!r}, wanted {wanted[at:at + 10]!r}")
+
+
+def structured_rows(job):
+    """The rows of each page of a structured job: a row's strings may be
+    several, in different font sets, and only its last one ends in R or W."""
+    with open(job, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    pages = []
+    for line in lines:
+        if line == b"BP":
+            pages.append([])
+        elif pages and line.endswith((b")R", b")W")) and not line.startswith(b"%"):
+            pages[-1].append(chr(line[-1]))
+    declared = [int(l.split()[1]) for l in lines if l.startswith(b"%%Pages: ") and
+                l != b"%%Pages: (atend)"]
+    return pages, declared[0] if declared else None
+
+
+@group("unicode_structured", papers=BOTH)
+def group_structured(g, r, paper):
+    """A structured job of Latin Extended-A, Greek and Russian in lines of
+    one to four rows over several pages: each font prints every letter as
+    itself, one printed line for each row of the job (the prolog's own
+    wrapping took none), and as many sheets as %%Pages."""
+    sentences = SENTENCES[:5]
+    lines = [" ".join([sentences[i % 5]] * (1 + i % 4)) for i in range(100)]
+    text = "\r\n".join(lines) + "\r\n"
+    for font in FONTS:
+        for args in ([], ["/C"], ["P=17"]):
+            with g.case(f"{paper} F={font} {' '.join(args)}"):
+                job = r.job(text.encode(), "/D", "/U", f"M={paper}", f"F={font}", *args)
+                pages, declared = structured_rows(job)
+                sheets = print_job(job, paper)
+                g.expect(declared == len(pages) == len(sheets),
+                         f"%%Pages: {declared}, {len(pages)} pages, {len(sheets)} sheets")
+                printed = [lines_of(p) for p in pdf_text(r, job, paper).split("\f")[:len(pages)]]
+                counts = [len(p) for p in printed]
+                g.expect(counts == [len(p) for p in pages],
+                         f"printed lines by page {counts}, rows {[len(p) for p in pages]}")
+                g.expect(sum(k == "W" for p in pages for k in p) > 20, "too few rows cut")
+                # A row cut at a blank leaves it at the row's end, which
+                # pdftotext drops: the letters are held against each other.
+                got = "".join("".join(line.split()) for p in printed for line in p)
+                want = "".join(text.split())
+                g.expect(got == want, first_line_difference([got], [want]))
+    with g.case(f"{paper}: a page starts in the family's own font"):
+        # The page before ends in the Cyrillic set; "Á" is of code page 1252.
+        text = "Ёлка\fÁrvíztűrő\f\u0416\r\n"
+        job = r.job(text.encode(), "/D", "/U", f"M={paper}", "F=2")
+        got = [lines_of(p) for p in pdf_text(r, job, paper).split("\f")[:3]]
+        g.expect(got == [["Ёлка"], ["Árvíztűrő"], ["Ж"]], f"read back {got!r}")
