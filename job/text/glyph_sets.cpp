@@ -65,15 +65,17 @@ constexpr std::array<CharacterText, kGlyphPoints> make_point_texts(
     const std::array<CharacterText, kGlyphSetCodes>& texts) {
     std::array<CharacterText, kGlyphPoints> points{};
     for (std::size_t cp = 0; cp < kGlyphPoints; ++cp) {
-        const Glyph glyph = glyphs[cp];
-        points[cp] = glyph == kNoGlyph ? CharacterText{{'*'}, 1} : texts[glyph];
-        points[cp].set = static_cast<unsigned char>(set_of(glyph));
+        const Glyph found = glyphs[cp];
+        points[cp] = found == kNoGlyph ? CharacterText{{'*'}, 1} : texts[found];
+        points[cp].set = static_cast<unsigned char>(set_of(found));
     }
     return points;
 }
 
 struct Range {
     char32_t first;
+    // Read through the element before upper_bound's, which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
     char32_t last;
 };
 

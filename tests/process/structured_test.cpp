@@ -211,6 +211,8 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          "\xD0\xB6\f\xD0\xB6\n",
          {{"(Za)show", "U1(\\374)show", "U0(\\363)show", "U1(\\302\\207 g\\231\\333l\\205)R",
            "()show",
+           // One row of text, over three lines of source.
+           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
            "U3(\\241\\312\\265\\310\\314 \\266\\265 \\265\\311\\321 "
            "\\315\\302\\270\\305 \\274\\317\\263\\272\\270\\305 "
            "\\304\\300\\260\\275\\306\\303\\267\\301\\272\\270\\305 \\261\\303)W",
