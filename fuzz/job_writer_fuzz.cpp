@@ -94,6 +94,12 @@ bool is_octal(std::string_view job, std::size_t at) {
     return at < job.size() && job[at] >= '0' && job[at] <= '7';
 }
 
+// With UTF-8 text a string may be followed by the font set of the next,
+// "U0" to "U5", on the same line.
+bool has_font_set_at(std::string_view job, std::size_t at) {
+    return at + 1 < job.size() && job[at] == 'U' && job[at + 1] >= '0' && job[at + 1] <= '5';
+}
+
 // Checks one string from its "(" to past its ")show\r\n" and returns its
 // length in characters, an escape pair counting as one, and so, with
 // UTF-8, an octal escape of a byte from 0x80.
@@ -155,6 +161,8 @@ void check_body(std::string_view job, std::size_t at, const JobCase& c) {
             lines_on_page = 0;
             at += 5;
             if (at + 1 == job.size() && job[at] == '\x04') break;
+        } else if (c.settings.utf8 && has_font_set_at(job, at)) {
+            at += 2;  // the next string goes on in another font set
         } else {
             split = true;
             split_chars = chars;
