@@ -4,7 +4,7 @@
 install(TARGETS vantrel RUNTIME DESTINATION . COMPONENT vantrel)
 install(FILES prolog/POSTSCRI.DLD DESTINATION . COMPONENT vantrel)
 install(FILES packaging/windows/README.TXT DESTINATION . COMPONENT vantrel)
-# The Notepad of Windows before 10 shows a text with LF line ends as one
+# Notepad before Windows 10 (1809) shows a text with LF line ends as one
 # line: the licence goes out with CR LF, as README.TXT is kept, whatever
 # line ends the checkout gave it.
 file(READ LICENSE vantrel_license)
