@@ -25,12 +25,19 @@ constexpr std::string_view kUsage =
     "   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\n"
     "   P=<number between 1.00 & 99.99> for point size <default is 12>\n";
 
-// The answer to --help: the usage text of a Unix program, in the lines
-// of the classic one, with every switch and option and their real ranges.
+// The answer to --help (and /?): the usage text of a Unix program, in the
+// lines of the classic one, with every switch and option and their real
+// ranges. Three lines say what is true of Windows there: its users type
+// /?, it has no manual page, and the paper comes from PAPERSIZE or the
+// user's locale instead of libpaper's settings.
 constexpr std::string_view kHelp =
     "\n"
     "Usage: vantrel IN.TXT OUT.PS [switches]\n"
+#ifdef _WIN32
+    "       vantrel /? | --help | -h | --version\n"
+#else
     "       vantrel --help | -h | --version\n"
+#endif
     "\n"
     "Turns the text file IN.TXT into a PostScript job in OUT.PS, which can be\n"
     "any output device or file name. - as IN.TXT is standard input, and as\n"
@@ -52,7 +59,12 @@ constexpr std::string_view kHelp =
     "   /H for a header on every sheet: title, date, Page k of N <implies /D>\n"
     "   H=<text> for the header's title <implies /H; default is IN.TXT>\n"
     "   M=<A4, Letter, Legal, A3, A5, B5, Executive, Tabloid or WxH points>\n"
+#ifdef _WIN32
+    "      for the paper <implies /D; default is PAPERSIZE if it is set, else\n"
+    "      the paper of the user's locale, Letter or A4>\n"
+#else
     "      for the paper <implies /D; default is the system's paper>\n"
+#endif
     "   /Z for 0x1A as a character: the text ends only at the end of the file\n"
     "   W=<points> for the width of a Courier column <implies /D>\n"
     "   S=<points> for the line spacing <implies /D; default is the point size>\n"
@@ -60,7 +72,11 @@ constexpr std::string_view kHelp =
     "   /R for landscape turned the other way <implies /L>\n"
     "   /O with /L or /R: the spooler turns the sheets, the job does not\n"
     "\n"
+#ifdef _WIN32
+    "--version prints the version. README.TXT beside VANTREL.EXE tells more.\n";
+#else
     "--version prints the version. The manual page vantrel(1) tells more.\n";
+#endif
 
 constexpr std::string_view kVersion = "vantrel %s\n";
 constexpr std::string_view kUnknownOption = "\nUnknown option %s\n";

@@ -138,10 +138,13 @@ void say_refusal(Console& console, const OptionsResult& options) {
     }
 }
 
-// "--help", "-h" and "--version" alone are answered on standard output;
-// the exit status then tells whether the answer reached it.
+// "--help", "-h", "/?" and "--version" alone are answered on standard
+// output; the exit status then tells whether the answer reached it. "/?"
+// is how DOS and Windows users ask; it is answered on every system, as
+// the switches are the same on every system, and no file name is lost:
+// one argument alone is never a conversion.
 bool is_query(std::string_view arg) {
-    return arg == "--help" || arg == "-h" || arg == "--version";
+    return arg == "--help" || arg == "-h" || arg == "/?" || arg == "--version";
 }
 
 int answer_query(std::string_view arg) {

@@ -4,7 +4,15 @@
 install(TARGETS vantrel RUNTIME DESTINATION . COMPONENT vantrel)
 install(FILES prolog/POSTSCRI.DLD DESTINATION . COMPONENT vantrel)
 install(FILES packaging/windows/README.TXT DESTINATION . COMPONENT vantrel)
-install(FILES LICENSE DESTINATION . RENAME LICENSE.TXT COMPONENT vantrel)
+# Notepad before Windows 10 (1809) shows a text with LF line ends as one
+# line: the licence goes out with CR LF, as README.TXT is kept, whatever
+# line ends the checkout gave it.
+file(READ LICENSE vantrel_license)
+string(REPLACE "\r\n" "\n" vantrel_license "${vantrel_license}")
+string(REPLACE "\n" "\r\n" vantrel_license "${vantrel_license}")
+file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.TXT "${vantrel_license}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+install(FILES ${CMAKE_BINARY_DIR}/LICENSE.TXT DESTINATION . COMPONENT vantrel)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vantrel)

@@ -18,7 +18,7 @@ configure() {
   local dir=$1
   shift
   cmake -S . -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=ON "$@" >/dev/null
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=ON -DVANTREL_WERROR=ON "$@" >/dev/null
   cmake --build "$root/$dir"
 }
 

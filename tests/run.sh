@@ -40,7 +40,9 @@ find app bench cups fuzz job options tests -name '*.cpp' -o -name '*.h' -o -name
 rm -rf "$build"
 # Testing is off in a plain build; here it is required, and a missing
 # GoogleTest stops the configuration.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+# Every warning fails CI's builds; a user's build only shows them.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+  -DVANTREL_WERROR=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
 
@@ -49,7 +51,8 @@ ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
 # the build folder.
 rm -rf "$build-windows"
 cmake -S . -B "$build-windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVANTREL_LINUX_PROGRAM="$(realpath "$build")/vantrel"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVANTREL_WERROR=ON \
+  -DVANTREL_LINUX_PROGRAM="$(realpath "$build")/vantrel"
 cmake --build "$build-windows"
 # Wine now and then fails to start a program on a loaded machine, silently
 # (about one start in two thousand here): a failed test runs once more,

@@ -87,4 +87,5 @@ add_test(NAME Packaging.WindowsZip
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows_zip_check.py
           --cpack ${CMAKE_CPACK_COMMAND} --build-dir ${PROJECT_BINARY_DIR}
           --objdump ${VANTREL_OBJDUMP} --prolog ${PROJECT_SOURCE_DIR}/prolog/POSTSCRI.DLD
+          --license ${PROJECT_SOURCE_DIR}/LICENSE
           --version ${PROJECT_VERSION})

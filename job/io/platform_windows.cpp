@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "job/io/long_path_windows.h"
 #include "job/io/platform.h"
 
 namespace {
@@ -38,6 +39,11 @@ std::string to_utf8(std::wstring_view wide) {
     std::string text(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
     return text;
+}
+
+// A name as the file calls take it, beyond MAX_PATH too.
+std::wstring system_name(const char* name) {
+    return long_path_form(to_wide(name));
 }
 
 DWORD creation_of(OpenMode mode) {
@@ -115,7 +121,7 @@ DWORD chunk(std::size_t size) {
 Opened open_file(const char* name, OpenMode mode) {
     const bool reading = mode == OpenMode::read || mode == OpenMode::read_no_wait;
     const DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
-    const HANDLE h = CreateFileW(to_wide(name).c_str(), access, kShareAll, nullptr,
+    const HANDLE h = CreateFileW(system_name(name).c_str(), access, kShareAll, nullptr,
                                  creation_of(mode), FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {kNoFile, open_error(GetLastError())};
     return {native(h), OpenError::none};
@@ -202,7 +208,7 @@ bool local_time(std::time_t when, std::tm& local) {
 }
 
 bool remove_file(const char* name) {
-    return DeleteFileW(to_wide(name).c_str()) != 0;
+    return DeleteFileW(system_name(name).c_str()) != 0;
 }
 
 FileInfo file_info(NativeFile file) {
@@ -227,7 +233,7 @@ FileInfo file_info(NativeFile file) {
 // Opened for no data at all, which a folder allows too with backup
 // semantics, and shared with every other opener.
 FileIdentity identity_of_path(const char* name) {
-    const HANDLE h = CreateFileW(to_wide(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+    const HANDLE h = CreateFileW(system_name(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
     BY_HANDLE_FILE_INFORMATION info{};

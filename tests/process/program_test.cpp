@@ -53,9 +53,12 @@ TEST_F(Program, GlobOfThreeFilesIsRefusedAndTouchesNoFile) {
     EXPECT_BYTES_EQ("text of c\r\n", read_file(work("c.txt")));
 }
 
+// One argument that is not a query itself, however near ("--HELP", "/??",
+// "-?"), gets the classic usage text.
 TEST_F(Program, ShortCommandLinePrintsTheUsage) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"in.txt"}, {"-v"}, {"--usage"}, {"--HELP"}, {"-"}}) {
+    const std::vector<std::vector<std::string>> short_lines = {
+        {}, {"in.txt"}, {"-v"}, {"--usage"}, {"--HELP"}, {"-"}, {"/"}, {"/??"}, {"-?"}, {"/h"}};
+    for (const std::vector<std::string>& args : short_lines) {
         const Outcome outcome = run(args);
         EXPECT_EQ(1, outcome.status);
         EXPECT_BYTES_EQ(console_usage(), outcome.out);
@@ -67,6 +70,7 @@ TEST_F(Program, HelpAndVersionAloneAnswerOnStandardOutput) {
     const std::pair<const char*, std::string> cases[] = {
         {"--help", console_help()},
         {"-h", console_help()},
+        {"/?", console_help()},
         {"--version", console_version()},
     };
     for (const auto& [arg, answer] : cases) {

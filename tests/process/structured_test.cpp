@@ -75,7 +75,10 @@ std::vector<std::string> pages_of(const std::vector<std::vector<std::string>>& s
 
 std::vector<std::string> numbered_rows(int from, int to) {
     std::vector<std::string> rows;
-    for (int i = from; i <= to; ++i) rows.push_back("(" + std::to_string(i) + ")R");
+    // Not "(" + ...: g++ 12 at -O3 warns of an overlapping memcpy in that
+    // operator+ (-Wrestrict), which it cannot do.
+    for (int i = from; i <= to; ++i)
+        rows.push_back(std::string("(").append(std::to_string(i)) + ")R");
     return rows;
 }
 

@@ -43,6 +43,43 @@ USAGE = (b"\r\n\r\nInput and output file name required. E.G.: VANTREL IN.TXT OUT
          b"   L=<number between 45 & 78> for page length <default is 63; 45 in landscape>\r\n"
          b"   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n")
 
+# The answer to /?, --help and -h: Linux's, but for the lines on what is
+# Windows's own (/?, the paper of the locale, README.TXT for the manual).
+HELP = (b"\r\n"
+        b"Usage: vantrel IN.TXT OUT.PS [switches]\r\n"
+        b"       vantrel /? | --help | -h | --version\r\n"
+        b"\r\n"
+        b"Turns the text file IN.TXT into a PostScript job in OUT.PS, which can be\r\n"
+        b"any output device or file name. - as IN.TXT is standard input, and as\r\n"
+        b"OUT.PS standard output; the messages then go to standard error.\r\n"
+        b"\r\n"
+        b"Optional switches (can be used in any order/combination, after the names):\r\n"
+        b"   /C for compressed print\r\n"
+        b"   /L for landscape printing\r\n"
+        b"   /U for UTF-8 text\r\n"
+        b"   /T for tab stops T= columns apart\r\n"
+        b"   T=<number between 3 & 10> for tab stop spacing <default is 3; 8 with /T>\r\n"
+        b"   F=<number between 1 & 3> for font number\r\n"
+        b"      1 is Courier, fixed spacing <default font>\r\n"
+        b"      2 is Helvetica, proportional spacing\r\n"
+        b"      3 is Times, proportional spacing\r\n"
+        b"   L=<number between 10 & 128> for page length <default is 63; 45 in landscape>\r\n"
+        b"   P=<number between 1.00 & 99.99> for point size <default is 12>\r\n"
+        b"   /D for a structured job: sheets laid out here, one %%Page each\r\n"
+        b"   /H for a header on every sheet: title, date, Page k of N <implies /D>\r\n"
+        b"   H=<text> for the header's title <implies /H; default is IN.TXT>\r\n"
+        b"   M=<A4, Letter, Legal, A3, A5, B5, Executive, Tabloid or WxH points>\r\n"
+        b"      for the paper <implies /D; default is PAPERSIZE if it is set, else\r\n"
+        b"      the paper of the user's locale, Letter or A4>\r\n"
+        b"   /Z for 0x1A as a character: the text ends only at the end of the file\r\n"
+        b"   W=<points> for the width of a Courier column <implies /D>\r\n"
+        b"   S=<points> for the line spacing <implies /D; default is the point size>\r\n"
+        b"   E=<points, or left,right,top,bottom> for the margins <implies /D; 18>\r\n"
+        b"   /R for landscape turned the other way <implies /L>\r\n"
+        b"   /O with /L or /R: the spooler turns the sheets, the job does not\r\n"
+        b"\r\n"
+        b"--version prints the version. README.TXT beside VANTREL.EXE tells more.\r\n")
+
 
 def written(name):
     return b"\r\nWriting Output\rFile Written to " + name.encode() + b"\r\n"
@@ -239,16 +276,17 @@ def group_examples(c, r):
 
 
 def group_console(c, r):
-    """The usage text, --help and --version, and the refusals of options."""
+    """The usage text, /?, --help and --version, and the refusals of options."""
     f = r.folder()
-    for args in ([], ["in.txt"], ["-v"], ["/?"]):
+    for args in ([], ["in.txt"], ["-v"], ["/??"], ["-?"], ["/h"]):
         expect_run(c, f"usage for {args}", f.run(*args), 1, USAGE)
-    # The full answers are compared with the Linux build's ("compare").
-    for query, start in (("--help", b"\r\nUsage: vantrel "), ("--version", b"vantrel ")):
-        answer = f.run(query)
-        c.equal(f"{query}: exit status", 0, answer.status)
-        c.true(f"{query} says {escape(answer.out)}",
-               answer.out.startswith(start) and answer.out.endswith(b"\r\n"))
+    for query in ("/?", "--help", "-h"):
+        expect_run(c, query, f.run(query), 0, HELP)
+    # --version is compared with the Linux build's ("compare").
+    answer = f.run("--version")
+    c.equal("--version: exit status", 0, answer.status)
+    c.true(f"--version says {escape(answer.out)}",
+           answer.out.startswith(b"vantrel ") and answer.out.endswith(b"\r\n"))
     refusals = [
         (["T=2"], b"\r\nTab setting must between 3 and 10\r\n"),
         (["F=4"], b"\r\nFont number must be between 1 and 3\r\n"),
@@ -333,6 +371,20 @@ def group_paths(c, r):
     expect_run(c, "a folder with a blank", f.run("in.txt", "sub dir\\out.ps"), 0,
                written("sub dir\\out.ps"))
     c.bytes_equal("job in a folder with a blank", FIRST_JOB, read(f.work("sub dir/out.ps")))
+    # Names beyond MAX_PATH (260 characters), full and relative, as the
+    # input and the output, and the same file under both.
+    deep = ["long folder " + "x" * 40] * 6
+    os.makedirs(f.work(os.path.join(*deep)))
+    write(f.work(os.path.join(*deep, "in.txt")), FIRST_INPUT)
+    long_in = windows_path(f.work(os.path.join(*deep, "in.txt")))
+    for output, made in ((windows_path(f.work(os.path.join(*deep, "out.ps"))), "out.ps"),
+                         ("\\".join(deep + ["rel.ps"]), "rel.ps")):
+        expect_run(c, f"to a name of {len(output)} characters", f.run(long_in, output), 0,
+                   written(output))
+        c.bytes_equal(f"job under a name of {len(output)} characters", FIRST_JOB,
+                      read(f.work(os.path.join(*deep, made))))
+    expect_run(c, "a long name as input and output", f.run(long_in, long_in), 1,
+               output_is_input(long_in))
 
 
 def group_prolog(c, r):
@@ -350,6 +402,16 @@ def group_prolog(c, r):
                                            [windows_path(f.work("in.txt")), "far.ps"], elsewhere),
                0, written("far.ps"))
     c.bytes_equal("job from elsewhere/", job, read(os.path.join(elsewhere, "far.ps")))
+
+    # A program folder whose path is beyond MAX_PATH.
+    deep_bin = os.path.join(f.root, *["program folder " + "y" * 40] * 6)
+    os.makedirs(deep_bin)
+    shutil.copyfile(f.program, os.path.join(deep_bin, "vantrel.exe"))
+    shutil.copyfile(f.prolog, os.path.join(deep_bin, "POSTSCRI.DLD"))
+    expect_run(c, "from a long program folder",
+               r.run(os.path.join(deep_bin, "vantrel.exe"), ["in.txt", "deep.ps"], f.work_dir), 0,
+               written("deep.ps"))
+    c.bytes_equal("job from a long program folder", job, read(f.work("deep.ps")))
 
     os.remove(f.prolog)
     write(f.work("old.ps"), b"old job")
@@ -387,9 +449,10 @@ COMPARE_SWITCHES = [
     ["T=2"], ["F=0"], ["P=100"], ["L=9"], ["/X"], ["junk"], ["T=4", "T=99"], ["/D", "M=A99"],
     ["/D", "M=10x10"],
 ]
-# Whole command lines: the queries, the usage, switches ahead of the names.
+# Whole command lines: the usage, switches ahead of the names. The help
+# differs in the lines on what is Windows's own ("console").
 COMPARE_COMMANDS = [
-    [], ["first.txt"], ["--help"], ["-h"], ["--version"], ["--help", "x"], ["/L", "first.txt", "out.ps"],
+    [], ["first.txt"], ["--version"], ["--help", "x"], ["/?", "x"], ["/L", "first.txt", "out.ps"],
     ["missing.txt", "out.ps"], ["first.txt", "first.txt"], ["first.txt", "out.ps", "out.ps"],
 ]
 
@@ -452,6 +515,11 @@ def group_paper(c, r):
                b"%%DocumentMedia: " + media + b" " in read(f.work("out.ps")))
     expect_run(c, "an unknown PAPERSIZE", f.run("in.txt", "out.ps", "/D", env={"PAPERSIZE": "x9"}),
                1, b"\r\nUnknown paper x9\r\n")
+    # The environment is read through the code page, which the manifest
+    # makes UTF-8, as every other name is.
+    expect_run(c, "an unknown PAPERSIZE beyond ASCII",
+               f.run("in.txt", "out.ps", "/D", env={"PAPERSIZE": "Ä4"}), 1,
+               "\r\nUnknown paper Ä4\r\n".encode())
 
 
 GROUPS = {

@@ -130,7 +130,9 @@ TEST(CupsOptions, MapOntoVantrelSwitches) {
 // The title goes to vantrel as it is, as one argument: no shell and no
 // option reading sees it apart.
 TEST(CupsOptions, TitleIsOneArgument) {
-    const FilterJob job{{.prettyprint = "yes"}, {}, "/L T=9 $(touch x) \"q\""};
+    // QueuePaper{}, not {}: g++ 12 at -O3 takes the paper's name, built
+    // in place from {}, for uninitialised (-Wmaybe-uninitialized).
+    const FilterJob job{{.prettyprint = "yes"}, QueuePaper{}, "/L T=9 $(touch x) \"q\""};
     const std::vector<std::string> switches = vantrel_switches(job);
     ASSERT_FALSE(switches.empty());
     EXPECT_EQ("H=/L T=9 $(touch x) \"q\"", switches.back());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/prolog_path.h"
+#include "job/io/long_path_windows.h"
 #include "job/io/platform.h"
 
 namespace {
@@ -55,6 +56,40 @@ TEST(PlatformWindows, ArgumentsComeFromTheWideCommandLine) {
     const std::vector<std::string> args = program_arguments(1, argv);
     ASSERT_FALSE(args.empty());
     EXPECT_NE(std::string::npos, args[0].find("vantrel_tests")) << args[0];
+}
+
+// A name whose full path reaches MAX_PATH gets the \\?\ form of that full
+// path, as the system would resolve it; every other name stays as typed,
+// so that the system reads it as it always has. 259 characters and the
+// end of the string fit MAX_PATH; 260 do not.
+TEST(PlatformWindows, LongNamesTakeTheExtendedForm) {
+    const std::wstring folder(250, L'd');
+    const std::wstring fits = L"C:\\" + folder + L"\\a.txt";  // 259 characters
+    const std::wstring long_name = L"C:\\" + folder + L"\\ab.txt";
+    const struct {
+        std::wstring name;
+        std::wstring form;
+    } cases[] = {
+        {L"C:\\short\\name.txt", L"C:\\short\\name.txt"},
+        {L"c:/short/../name.txt", L"c:/short/../name.txt"},
+        {L"name.txt", L"name.txt"},
+        {fits, fits},
+        {long_name, L"\\\\?\\" + long_name},
+        {L"C:/" + folder + L"/sub/../ab.txt", L"\\\\?\\" + long_name},
+        {L"C:\\" + folder + L"\\.\\ab.txt", L"\\\\?\\" + long_name},
+        {L"\\\\server\\share\\" + folder, L"\\\\?\\UNC\\server\\share\\" + folder},
+        {L"\\\\?\\" + long_name, L"\\\\?\\" + long_name},
+        {L"NUL", L"NUL"},
+        {L"C:\\" + folder + L"\\NUL", L"C:\\" + folder + L"\\NUL"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.form, long_path_form(c.name)) << c.name.size() << " characters";
+    }
+    // A short name in a long current folder.
+    const std::wstring relative = L"x\\" + folder + L"\\ab.txt";
+    const std::wstring form = long_path_form(relative);
+    EXPECT_TRUE(form.starts_with(L"\\\\?\\")) << form.size();
+    EXPECT_TRUE(form.ends_with(relative.substr(1))) << form.size();
 }
 
 }  // namespace
