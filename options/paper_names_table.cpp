@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "job/io/platform.h"
+#include "options/locale_paper.h"
 #include "options/paper_names.h"
 
 namespace {

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "app/process_platform.h"
 #include "app/prolog_path.h"
 #include "job/io/platform.h"
+#include "options/locale_paper.h"
 
 namespace {
 
