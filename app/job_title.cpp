@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "job/io/platform.h"
+#include "app/process_platform.h"
 
 namespace {
 

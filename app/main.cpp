@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "app/process_platform.h"
 #include "app/run_sequence.h"
-#include "job/io/platform.h"
 
 int main(int argc, char** argv) {
     prepare_process();

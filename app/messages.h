@@ -85,7 +85,15 @@ constexpr std::string_view kBadTab = "\nTab setting must between 3 and 10\n";
 constexpr std::string_view kBadFont = "\nFont number must be between 1 and 3\n";
 constexpr std::string_view kBadPointSize = "\nPoint size must be between 1.00 and 99.99\n";
 constexpr std::string_view kBadPageLength = "\nPage length must be between 10 and 128\n";
+constexpr std::string_view kBadColumnWidth = "\nColumn width must be between 1.00 and 99.99\n";
+constexpr std::string_view kBadLineSpacing = "\nLine spacing must be between 1.00 and 99.99\n";
+constexpr std::string_view kBadMargins =
+    "\nMargins must be one or four whole numbers between 18 and 9999\n";
 constexpr std::string_view kUnknownPaper = "\nUnknown paper %s\n";
+// The file that names the system's paper (PAPERCONF, /etc/papersize); its
+// size is kMostPaperFileBytes of options/paper_names.h.
+constexpr std::string_view kBadPaperFile =
+    "\nPaper file %s must be a regular file of at most 65536 bytes\n";
 constexpr std::string_view kCannotOpenInput = "\nCannot open %s for input.\n";
 constexpr std::string_view kCannotOpenOutput = "\nCannot open %s for output.\n";
 constexpr std::string_view kOutputIsInput =

@@ -1,6 +1,6 @@
 #include "app/prolog_path.h"
 
-#include "job/io/platform.h"
+#include "app/process_platform.h"
 
 std::string program_path(const char* argv0) {
     return own_program_path(argv0);

@@ -11,6 +11,7 @@
 #include "app/standard_streams.h"
 #include "job/job_writer.h"
 #include "job/structured_job.h"
+#include "options/paper_names.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
     return report(console, status, closed, files);
 }
 
+static_assert(kMostPaperFileBytes == 65536, "the paper file's message names its size");
+
 // Prints why the options refuse the run.
 void say_refusal(Console& console, const OptionsResult& options) {
     switch (options.refusal) {
@@ -129,11 +132,23 @@ void say_refusal(Console& console, const OptionsResult& options) {
         case Refusal::page_length:
             console.say(messages::kBadPageLength);
             break;
+        case Refusal::column_width:
+            console.say(messages::kBadColumnWidth);
+            break;
+        case Refusal::line_spacing:
+            console.say(messages::kBadLineSpacing);
+            break;
+        case Refusal::margins:
+            console.say(messages::kBadMargins);
+            break;
         case Refusal::unknown_option:
             console.say(messages::kUnknownOption, options.unknown_option);
             break;
         case Refusal::paper:
             console.say(messages::kUnknownPaper, options.unknown_paper);
+            break;
+        case Refusal::paper_file:
+            console.say(messages::kBadPaperFile, options.paper_file);
             break;
     }
 }

@@ -1,6 +1,6 @@
 // Fuzzes the option reader with arbitrary argument lists: it must either
 // refuse the run for an argument after the file names that is no option,
-// or for the bad value of one of the four value options that is there, or
+// or for the bad value of one of the value options that is there, or
 // give settings inside their ranges.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -30,6 +30,9 @@ constexpr ValueRefusal kValueRefusals[] = {
     {'F', Refusal::font},
     {'P', Refusal::point_size},
     {'L', Refusal::page_length},
+    {'W', Refusal::column_width},
+    {'S', Refusal::line_spacing},
+    {'E', Refusal::margins},
     // Only M= names a paper here: the system's, from /etc/papersize, is known.
     {'M', Refusal::paper},
 };
@@ -57,8 +60,12 @@ void check_settings(const JobSettings& settings) {
     check(tab >= 3 && tab <= 10, "tab fill not 3 to 10 characters");
     check(settings.tab_fill.find_first_not_of(' ') == std::string::npos, "tab fill not blanks");
     check(settings.font_number >= 1 && settings.font_number <= 3, "font not 1 to 3");
-    const float size = settings.point_size;
-    check(size == 0.0f || (size >= 1.0f && size <= 99.99f), "point size not 0 or 1 to 99.99");
+    for (const float size : {settings.point_size, settings.column_width, settings.line_spacing})
+        check(size == 0.0f || (size >= 1.0f && size <= 99.99f),
+              "point size, column width or line spacing not 0 or 1 to 99.99");
+    const SheetMargins& m = settings.margins;
+    for (const int side : {m.left, m.right, m.top, m.bottom})
+        check(side >= 18 && side <= 9999, "margin not 18 to 9999");
     check(settings.page_length >= 10 && settings.page_length <= 128, "page length not 10 to 128");
     const std::int16_t stops = settings.tab_stop_width;
     check(stops == 0 || (stops >= 3 && stops <= 10), "tab stops not 0 or 3 to 10");

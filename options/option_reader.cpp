@@ -1,6 +1,7 @@
 #include "options/option_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,10 +54,56 @@ bool is_one_of(char letter, std::span<const char> letters) {
     return std::find(letters.begin(), letters.end(), upper(letter)) != letters.end();
 }
 
+bool is_letter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+std::size_t letter_index(char letter) {
+    return static_cast<std::size_t>(letter - 'A');
+}
+
+// What the arguments hold, seen in one pass: for every letter the first
+// value option and whether the switch is there, and the first argument
+// that is no option the program knows.
+struct ScannedOptions {
+    std::array<const char*, 26> values{};
+    std::array<bool, 26> switches{};
+    const char* stray = nullptr;
+
+    // The argument of the first value option for `letter`, or null.
+    const char* argument(char letter) const {
+        return is_letter(letter) ? values[letter_index(letter)] : nullptr;
+    }
+    bool given(char letter) const { return argument(letter) != nullptr; }
+    // The text after "=", empty when the option is not given.
+    std::string_view value(char letter) const {
+        const char* arg = argument(letter);
+        return arg == nullptr ? std::string_view{} : std::string_view(arg).substr(2);
+    }
+    bool has_switch(char letter) const {
+        return is_letter(letter) && switches[letter_index(letter)];
+    }
+};
+
 bool is_known_option(std::string_view text) {
     if (text.size() < 2) return false;
     if (text[0] == '/') return is_one_of(text[1], kSwitchLetters);
     return text[1] == '=' && is_one_of(text[0], kValueLetters);
+}
+
+ScannedOptions scan(ArgumentList args) {
+    ScannedOptions options;
+    for (const char* arg : args) {
+        const std::string_view text(arg);
+        if (options.stray == nullptr && !is_known_option(text)) options.stray = arg;
+        if (text.size() < 2) continue;
+        const char second = upper(text[1]);
+        if (text[0] == '/' && is_letter(second)) options.switches[letter_index(second)] = true;
+        const char first = upper(text[0]);
+        if (text[1] == '=' && is_letter(first) && options.values[letter_index(first)] == nullptr)
+            options.values[letter_index(first)] = arg;
+    }
+    return options;
 }
 
 bool in_range(int value, int low, int high) {
@@ -78,69 +125,42 @@ OptionsResult unknown(const char* option) {
 // Each reader below sets its field and tells whether the value is one it
 // accepts; absent, empty and 0 all give the default.
 
-bool read_tab(ArgumentList args, JobSettings& settings) {
-    const std::int16_t tab = read_int16(find_value_option('T', args));
+bool read_tab(const ScannedOptions& options, JobSettings& settings) {
+    const std::int16_t tab = read_int16(options.value('T'));
     if (tab != 0 && !in_range(tab, 3, 10)) return false;
     settings.tab_fill =
         kTenBlanks.substr(0, static_cast<std::size_t>(tab != 0 ? tab : kDefaultTab));
     // With /T the same value is the distance of the tab stops.
-    if (has_switch('T', args)) settings.tab_stop_width = tab != 0 ? tab : kDefaultTabStop;
+    if (options.has_switch('T')) settings.tab_stop_width = tab != 0 ? tab : kDefaultTabStop;
     return true;
 }
 
-bool read_font(ArgumentList args, JobSettings& settings) {
-    const std::int16_t font = read_int16(find_value_option('F', args));
+bool read_font(const ScannedOptions& options, JobSettings& settings) {
+    const std::int16_t font = read_int16(options.value('F'));
     if (!in_range(font, 0, 3)) return false;
     settings.font_number = font != 0 ? font : kDefaultFont;
     return true;
 }
 
-// The bounds hold for the value as a float: P=99.990001 narrows to the
-// same float as 99.99 and passes.
-bool read_size(ArgumentList args, JobSettings& settings) {
-    const std::optional<float> size = read_point_size(find_value_option('P', args));
-    if (!size) return false;
-    if (*size != 0.0f && (*size < kMinPointSize || *size > kMaxPointSize)) return false;
-    settings.point_size = *size != 0.0f ? *size : 0.0f;  // -0 counts as 0
+// P=, W= and S=: 1.00 to 99.99, or 0 for the default. The bounds hold for
+// the value as a float: 99.990001 narrows to the same float as 99.99 and
+// passes.
+bool read_size(std::string_view text, float& size) {
+    const std::optional<float> value = read_point_size(text);
+    if (!value) return false;
+    if (*value != 0.0f && (*value < kMinPointSize || *value > kMaxPointSize)) return false;
+    size = *value != 0.0f ? *value : 0.0f;  // -0 counts as 0
     return true;
 }
 
-bool read_page_length(ArgumentList args, JobSettings& settings) {
-    const std::int16_t lines = read_int16(find_value_option('L', args));
+bool read_page_length(const ScannedOptions& options, JobSettings& settings) {
+    const std::int16_t lines = read_int16(options.value('L'));
     if (lines != 0 && !in_range(lines, 10, 128)) return false;
     settings.page_length_given = lines != 0;
     if (lines != 0)
         settings.page_length = lines;
     else
-        settings.page_length = has_switch('L', args) ? kLandscapeLines : kPortraitLines;
-    return true;
-}
-
-// Whether a value option for `letter` is given at all, even empty.
-bool has_value_option(char letter, ArgumentList args) {
-    for (const char* arg : args) {
-        const std::string_view text(arg);
-        if (text.size() >= 2 && upper(text[0]) == letter && text[1] == '=') return true;
-    }
-    return false;
-}
-
-// The argument of the first value option for `letter`, or null.
-const char* value_argument(char letter, ArgumentList args) {
-    for (const char* arg : args) {
-        const std::string_view text(arg);
-        if (text.size() >= 2 && upper(text[0]) == letter && text[1] == '=') return arg;
-    }
-    return nullptr;
-}
-
-// W= and S= read like P=, with its range; absent, empty and 0 keep the
-// default.
-bool read_layout_size(char letter, ArgumentList args, float& value) {
-    const std::optional<float> size = read_point_size(find_value_option(letter, args));
-    if (!size) return false;
-    if (*size != 0.0f && (*size < kMinPointSize || *size > kMaxPointSize)) return false;
-    value = *size != 0.0f ? *size : 0.0f;
+        settings.page_length = options.has_switch('L') ? kLandscapeLines : kPortraitLines;
     return true;
 }
 
@@ -186,64 +206,83 @@ bool leaves_room(const JobSettings& settings) {
     return across - m.left - m.right >= kInch && down - m.top - m.bottom >= kInch;
 }
 
-// The layout options; the argument that cannot be taken, or null.
-const char* read_layout(ArgumentList args, JobSettings& settings) {
-    if (!read_layout_size('W', args, settings.column_width)) return value_argument('W', args);
-    if (!read_layout_size('S', args, settings.line_spacing)) return value_argument('S', args);
-    if (const char* margins = value_argument('E', args)) {
-        if (!read_margins(find_value_option('E', args), settings.margins)) return margins;
-    }
-    settings.turned_right = has_switch('R', args);
-    settings.spooler_turns = has_switch('O', args);
+// The layout options, each against its own range; the refusal of the
+// first that cannot be taken, in the order W, S, E.
+Refusal read_layout(const ScannedOptions& options, JobSettings& settings) {
+    if (!read_size(options.value('W'), settings.column_width)) return Refusal::column_width;
+    if (!read_size(options.value('S'), settings.line_spacing)) return Refusal::line_spacing;
+    if (options.given('E') && !read_margins(options.value('E'), settings.margins))
+        return Refusal::margins;
+    settings.turned_right = options.has_switch('R');
+    settings.spooler_turns = options.has_switch('O');
     if (settings.turned_right) settings.landscape = true;
-    return nullptr;
+    return Refusal::none;
 }
 
-bool wants_layout(ArgumentList args) {
-    return has_value_option('W', args) || has_value_option('S', args) ||
-           has_value_option('E', args) || has_switch('R', args) || has_switch('O', args);
+bool wants_layout(const ScannedOptions& options) {
+    return options.given('W') || options.given('S') || options.given('E') ||
+           options.has_switch('R') || options.has_switch('O');
 }
 
 // The structured job's switches and its paper: M= by name or size, else
-// the system's; false, with the name, when libpaper does not know it.
-bool read_structure(ArgumentList args, OptionsResult& result) {
+// the system's. Refused, with the name or the system's paper file, when
+// there is no paper to take.
+Refusal read_structure(const ScannedOptions& options, OptionsResult& result) {
     JobSettings& settings = result.settings;
-    settings.title_given = has_value_option('H', args);
-    settings.title = std::string(find_value_option('H', args));
-    settings.header = settings.title_given || has_switch('H', args);
-    const bool paper_given = has_value_option('M', args);
+    settings.title_given = options.given('H');
+    settings.title = std::string(options.value('H'));
+    settings.header = settings.title_given || options.has_switch('H');
+    const bool paper_given = options.given('M');
     settings.structured =
-        settings.header || paper_given || has_switch('D', args) || wants_layout(args);
-    if (!settings.structured) return true;
-    std::optional<PaperSize> paper;
+        settings.header || paper_given || options.has_switch('D') || wants_layout(options);
+    if (!settings.structured) return Refusal::none;
     if (paper_given) {
-        const std::string_view name = find_value_option('M', args);
-        paper = paper_from_option(name);
-        if (!paper) result.unknown_paper = std::string(name);
-    } else {
-        paper = system_paper(result.unknown_paper);
+        const std::string_view name = options.value('M');
+        const std::optional<PaperSize> paper = paper_from_option(name);
+        if (!paper) {
+            result.unknown_paper = std::string(name);
+            return Refusal::paper;
+        }
+        settings.paper = *paper;
+        return Refusal::none;
     }
-    if (!paper) return false;
-    settings.paper = *paper;
-    return true;
+    SystemPaper system = system_paper();
+    if (!system.unreadable_file.empty()) {
+        result.paper_file = std::move(system.unreadable_file);
+        return Refusal::paper_file;
+    }
+    if (!system.paper) {
+        result.unknown_paper = std::move(system.unknown_name);
+        return Refusal::paper;
+    }
+    settings.paper = *system.paper;
+    return Refusal::none;
+}
+
+// The checks after the scan, in their order; the first refusal ends them.
+Refusal read_values(const ScannedOptions& options, OptionsResult& result) {
+    JobSettings& settings = result.settings;
+    if (!read_tab(options, settings)) return Refusal::tab;
+    if (!read_font(options, settings)) return Refusal::font;
+    if (!read_size(options.value('P'), settings.point_size)) return Refusal::point_size;
+    if (!read_page_length(options, settings)) return Refusal::page_length;
+    settings.landscape = options.has_switch('L');
+    settings.compressed = options.has_switch('C');
+    settings.utf8 = options.has_switch('U');
+    settings.ctrl_z_is_text = options.has_switch('Z');
+    if (const Refusal refusal = read_layout(options, settings); refusal != Refusal::none)
+        return refusal;
+    return read_structure(options, result);
 }
 
 }  // namespace
 
 std::string_view find_value_option(char letter, ArgumentList args) {
-    for (const char* arg : args) {
-        const std::string_view text(arg);
-        if (text.size() >= 2 && upper(text[0]) == letter && text[1] == '=') return text.substr(2);
-    }
-    return {};
+    return scan(args).value(letter);
 }
 
 bool has_switch(char letter, ArgumentList args) {
-    for (const char* arg : args) {
-        const std::string_view text(arg);
-        if (text.size() >= 2 && text[0] == '/' && upper(text[1]) == letter) return true;
-    }
-    return false;
+    return scan(args).has_switch(letter);
 }
 
 OptionsResult read_options(ArgumentList command_line) {
@@ -251,27 +290,18 @@ OptionsResult read_options(ArgumentList command_line) {
     // as /lib/os-release or /cx/out.ps, or a file named F=9, is never one.
     const ArgumentList args =
         command_line.size() > kFirstOption ? command_line.subspan(kFirstOption) : ArgumentList{};
+    const ScannedOptions options = scan(args);
     // A stray word (a third name from a glob, a typo) would otherwise be
     // ignored and the run would write over a file the user meant to read.
-    for (const char* arg : args)
-        if (!is_known_option(arg)) return unknown(arg);
+    if (options.stray != nullptr) return unknown(options.stray);
     OptionsResult result;
-    JobSettings& settings = result.settings;
-    if (!read_tab(args, settings)) return refused(Refusal::tab);
-    if (!read_font(args, settings)) return refused(Refusal::font);
-    if (!read_size(args, settings)) return refused(Refusal::point_size);
-    if (!read_page_length(args, settings)) return refused(Refusal::page_length);
-    settings.landscape = has_switch('L', args);
-    settings.compressed = has_switch('C', args);
-    settings.utf8 = has_switch('U', args);
-    settings.ctrl_z_is_text = has_switch('Z', args);
-    if (const char* bad = read_layout(args, settings)) return unknown(bad);
-    if (!read_structure(args, result)) {
-        OptionsResult refusal = refused(Refusal::paper);
-        refusal.unknown_paper = std::move(result.unknown_paper);
-        return refusal;
+    if (const Refusal refusal = read_values(options, result); refusal != Refusal::none) {
+        // Only the refusal and what it names go back, not half-read settings.
+        OptionsResult refusal_result = refused(refusal);
+        refusal_result.unknown_paper = std::move(result.unknown_paper);
+        refusal_result.paper_file = std::move(result.paper_file);
+        return refusal_result;
     }
-    if (const char* margins = value_argument('E', args); margins && !leaves_room(settings))
-        return unknown(margins);
+    if (options.given('E') && !leaves_room(result.settings)) return unknown(options.argument('E'));
     return result;
 }

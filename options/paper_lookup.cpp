@@ -57,13 +57,15 @@ std::optional<PaperSize> paper_from_option(std::string_view text) {
     return named_paper(std::string(text));
 }
 
-std::optional<PaperSize> system_paper(std::string& unknown) {
-    const std::string name = system_paper_name();
-    if (name.empty()) {
-        unknown = "";
-        return std::nullopt;
+SystemPaper system_paper() {
+    SystemPaper system;
+    const SystemPaperName name = system_paper_name();
+    if (!name.unreadable_file.empty()) {
+        system.unreadable_file = name.unreadable_file;
+        return system;
     }
-    std::optional<PaperSize> paper = named_paper(name);
-    if (!paper) unknown = name;
-    return paper;
+    if (name.name.empty()) return system;
+    system.paper = named_paper(name.name);
+    if (!system.paper) system.unknown_name = name.name;
+    return system;
 }

@@ -11,6 +11,10 @@
 // numbers are turned to portrait. Nothing when it is neither.
 std::optional<PaperSize> paper_from_option(std::string_view text);
 
-// The system's paper (system_paper_name), or the unknown name in
-// `unknown`.
-std::optional<PaperSize> system_paper(std::string& unknown);
+// The system's paper (system_paper_name), or why there is none.
+struct SystemPaper {
+    std::optional<PaperSize> paper;
+    std::string unknown_name;     // the name the system gives, when not known
+    std::string unreadable_file;  // the paper file, when it is not to be read
+};
+SystemPaper system_paper();

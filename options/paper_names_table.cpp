@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "job/io/platform.h"
+#include "options/locale_paper.h"
 #include "options/paper_names.h"
 
 namespace {
@@ -57,9 +57,9 @@ std::optional<NamedPaper> find_named_paper(const std::string& name) {
 
 // PAPERSIZE when it is set, as libpaper takes it on Linux, so that one
 // setting serves a user of both; else the user's locale: Letter in the US
-// and Canada, A4 elsewhere.
-std::string system_paper_name() {
+// and Canada, A4 elsewhere. No file is read, so there is no paper file.
+SystemPaperName system_paper_name() {
     const char* named = std::getenv("PAPERSIZE");
-    if (named != nullptr && *named != '\0') return named;
-    return locale_paper_name();
+    if (named != nullptr && *named != '\0') return {named, ""};
+    return {locale_paper_name(), ""};
 }

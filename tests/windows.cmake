@@ -38,6 +38,7 @@ add_executable(vantrel_tests
   unit/number_reading_test.cpp
   unit/option_reader_test.cpp
   unit/platform_test.cpp
+  unit/process_platform_test.cpp
   unit/platform_windows_test.cpp
   support/reference_job.cpp
   unit/reference_job_test.cpp

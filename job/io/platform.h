@@ -3,16 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "job/io/file_identity.h"
 
 // The calls in which POSIX systems and Windows differ, and nothing else:
 // opening, reading, writing and closing files and devices, what an open
-// file is, the program's own path and arguments, and the standard streams.
+// file is, and the standard streams. The calls about the process itself
+// (its arguments, its path, the local time) belong to the program.
 // Names are UTF-8 on both; Windows gets them as UTF-16. One source file
 // per system implements this header: platform_posix.cpp, platform_windows.cpp.
 
@@ -92,27 +89,3 @@ bool guard_closed_standard_files(const std::array<bool, 3>& closed, FileIdentity
 // True when `file` is open for the use: writing, or else reading. Windows
 // does not tell, and the answer there is true.
 bool is_open_for(NativeFile file, bool writing);
-
-// The running program's own path as the system knows it (through PATH and
-// symlinks), else `argv0`.
-std::string own_program_path(const char* argv0);
-// Where the last folder separator of `path` is: "/" on POSIX; "\", "/"
-// and the ":" of a drive on Windows. npos when there is none.
-std::size_t last_separator(std::string_view path);
-// The arguments, element 0 the program's path, as UTF-8: on Windows from
-// the wide command line, whatever the ANSI code page is.
-std::vector<std::string> program_arguments(int argc, char** argv);
-
-// The local time of `when`, as localtime_r gives it; false when the
-// system cannot tell.
-bool local_time(std::time_t when, std::tm& local);
-
-// Readies the process for the run: a reader of the job that goes away, or
-// a file-size limit, shows up as a failed write instead of a signal
-// (POSIX); a drive without its medium fails an open instead of asking the
-// user (Windows).
-void prepare_process();
-
-// The paper of the user's locale ("a4" or "letter") where the system keeps
-// one and no paper library is used; empty otherwise.
-std::string locale_paper_name();

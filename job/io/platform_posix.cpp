@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include "job/io/platform.h"
 
@@ -143,10 +143,6 @@ NativeFile open_spool_file() {
     return fd < 0 ? kNoFile : fd;
 }
 
-bool local_time(std::time_t when, std::tm& local) {
-    return localtime_r(&when, &local) != nullptr;
-}
-
 bool remove_file(const char* name) {
     return unlink(name) == 0;
 }
@@ -192,36 +188,4 @@ bool is_open_for(NativeFile file, bool writing) {
     if (flags < 0) return false;
     const int access = flags & O_ACCMODE;
     return access == O_RDWR || access == (writing ? O_WRONLY : O_RDONLY);
-}
-
-std::string own_program_path(const char* argv0) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) break;
-        if (static_cast<std::size_t>(n) < buffer.size())
-            return std::string(buffer.data(), static_cast<std::size_t>(n));
-        buffer.resize(buffer.size() * 2);
-    }
-    return argv0 == nullptr ? std::string() : std::string(argv0);
-}
-
-// A backslash is an ordinary character of a file name here.
-std::size_t last_separator(std::string_view path) {
-    return path.rfind('/');
-}
-
-std::vector<std::string> program_arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv, argv + argc);
-}
-
-// libpaper, where it is used, knows the paper; the locale here does not.
-std::string locale_paper_name() {
-    return {};
-}
-
-// Neither call can fail for these two signals.
-void prepare_process() {
-    (void)std::signal(SIGPIPE, SIG_IGN);
-    (void)std::signal(SIGXFSZ, SIG_IGN);
 }

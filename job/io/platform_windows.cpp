@@ -3,12 +3,12 @@
 // runtime stream sits in between, so nothing is in text mode and every
 // byte goes through as it is.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "job/io/long_path_windows.h"
 #include "job/io/platform.h"
@@ -30,15 +30,6 @@ std::wstring to_wide(std::string_view text) {
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
     return wide;
-}
-
-std::string to_utf8(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    const int size = static_cast<int>(wide.size());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
-    return text;
 }
 
 // A name as the file calls take it, beyond MAX_PATH too.
@@ -203,10 +194,6 @@ NativeFile open_spool_file() {
     return native(h);
 }
 
-bool local_time(std::time_t when, std::tm& local) {
-    return localtime_s(&local, &when) == 0;
-}
-
 bool remove_file(const char* name) {
     return DeleteFileW(system_name(name).c_str()) != 0;
 }
@@ -266,49 +253,4 @@ bool guard_closed_standard_files(const std::array<bool, 3>& closed, FileIdentity
 
 bool is_open_for(NativeFile, bool) {
     return true;
-}
-
-std::string own_program_path(const char* argv0) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), size);
-        if (n == 0) break;
-        if (n < size) return to_utf8(std::wstring_view(buffer.data(), n));
-        buffer.resize(buffer.size() * 2);
-    }
-    return argv0 == nullptr ? std::string() : std::string(argv0);
-}
-
-std::size_t last_separator(std::string_view path) {
-    return path.find_last_of("\\/:");
-}
-
-// The command line as the caller typed it, split the way every Windows
-// program splits it; the narrow argv of the C runtime would have gone
-// through the ANSI code page and lost what it cannot hold.
-std::vector<std::string> program_arguments(int argc, char** argv) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
-    std::vector<std::string> args;
-    args.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) args.push_back(to_utf8(wide[i]));
-    LocalFree(wide);
-    return args;
-}
-
-// The locale's measurement system: 1 is US Letter, the paper of the US and
-// Canada, 9 is A4; the other sizes it may name are no paper for a letter
-// of text, and get A4.
-std::string locale_paper_name() {
-    DWORD paper = 0;
-    const int n =
-        GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,
-                        reinterpret_cast<LPWSTR>(&paper), sizeof paper / sizeof(WCHAR));
-    return n > 0 && paper == 1 ? "letter" : "a4";
-}
-
-void prepare_process() {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }

@@ -253,7 +253,22 @@ INSTANTIATE_TEST_SUITE_P(
         OptionRefusalCase{"PointSizeBeyondAFloat", {"in.txt", "P=1e39"}, console_bad_point_size()},
         OptionRefusalCase{"PageLength", {"in.txt", "/L", "L=9"}, console_bad_page_length()},
         OptionRefusalCase{
-            "OnlyTheFirstInTheOrder", {"in.txt", "L=9", "P=0.5", "F=9", "T=2"}, console_bad_tab()}),
+            "OnlyTheFirstInTheOrder", {"in.txt", "L=9", "P=0.5", "F=9", "T=2"}, console_bad_tab()},
+        OptionRefusalCase{"ColumnWidth", {"in.txt", "W=100"}, console_bad_column_width()},
+        OptionRefusalCase{
+            "ColumnWidthBeyondAFloat", {"in.txt", "w=1e39"}, console_bad_column_width()},
+        OptionRefusalCase{"LineSpacing", {"in.txt", "S=0.5"}, console_bad_line_spacing()},
+        OptionRefusalCase{"Margin", {"in.txt", "E=17"}, console_bad_margins()},
+        OptionRefusalCase{"MarginBeyondItsDigits", {"in.txt", "e=10000"}, console_bad_margins()},
+        OptionRefusalCase{"TwoMargins", {"in.txt", "E=18,18"}, console_bad_margins()},
+        OptionRefusalCase{"LayoutAfterTheClassicValues",
+                          {"in.txt", "E=17", "S=0.5", "W=100", "L=9"},
+                          console_bad_page_length()},
+        OptionRefusalCase{"WidthSpacingMargins",
+                          {"in.txt", "E=17", "S=0.5", "W=100"},
+                          console_bad_column_width()},
+        OptionRefusalCase{
+            "MarginsBeforeThePaper", {"in.txt", "M=A99", "E=17"}, console_bad_margins()}),
     [](const testing::TestParamInfo<OptionRefusalCase>& case_info) {
         return case_info.param.name;
     });

@@ -354,6 +354,71 @@ TEST_F(Structured, UnknownPaperIsRefusedBeforeAnyFileIsTouched) {
     EXPECT_EQ(0, run({"in.txt", "out.ps"}).status);
 }
 
+// The system's paper file (PAPERCONF, else /etc/papersize) is read only
+// when it is a regular file of at most 64 KiB: /dev/zero would grow
+// libpaper's one word until the run dies, a FIFO would hold it for ever.
+// Such a file refuses a structured job before any file is touched; a
+// job that reads no paper file (PAPERSIZE set, M=, the classic job)
+// never looks at it.
+TEST_F(Structured, PaperFileThatIsNoSmallRegularFileIsRefused) {
+    write_input("a\n");
+    write_file(work("out.ps"), "old job");
+    ASSERT_EQ(0, mkfifo(work("fifo").c_str(), 0600));
+    ASSERT_EQ(0, mkdir(work("folder").c_str(), 0700));
+    const std::string edge = "a5" + std::string(65534, ' ');
+    write_file(work("edge"), edge);
+    write_file(work("large"), edge + " ");
+    unsetenv("PAPERSIZE");
+    RunOptions options;
+    options.time_limit = 20;  // a run that waits on the FIFO fails instead of hanging
+    for (const std::string& file :
+         {std::string("/dev/zero"), work("fifo"), work("folder"), work("large")}) {
+        SCOPED_TRACE(file);
+        setenv("PAPERCONF", file.c_str(), 1);
+        for (const char* output : {"out.ps", "new.ps"}) {
+            const Outcome outcome = run({"in.txt", output, "/D"}, options);
+            EXPECT_EQ(1, outcome.status);
+            EXPECT_BYTES_EQ(
+                "\r\nPaper file " + file + " must be a regular file of at most 65536 bytes\r\n",
+                outcome.out);
+        }
+        EXPECT_BYTES_EQ("old job", read_file(work("out.ps")));
+        EXPECT_FALSE(file_exists(work("new.ps")));
+    }
+    const struct {
+        const char* paperconf;
+        const char* papersize;  // null: not set
+        std::vector<std::string> options;
+        const char* media;  // null: the classic job
+    } taken[] = {
+        {"edge", nullptr, {"/D"}, "a5 420 595"},
+        {"/dev/zero", "letter", {"/D"}, "letter 612 792"},
+        {"/dev/zero", nullptr, {"M=A4"}, "a4 595 842"},
+        {"fifo", nullptr, {"M=A4"}, "a4 595 842"},
+        {"/dev/zero", nullptr, {"/C"}, nullptr},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(std::string(c.paperconf) + " " + c.options[0]);
+        setenv("PAPERCONF", c.paperconf[0] == '/' ? c.paperconf : work(c.paperconf).c_str(), 1);
+        if (c.papersize != nullptr)
+            setenv("PAPERSIZE", c.papersize, 1);
+        else
+            unsetenv("PAPERSIZE");
+        std::vector<std::string> args = {"in.txt", "out.ps"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = run(args, options);
+        EXPECT_EQ(0, outcome.status);
+        EXPECT_BYTES_EQ(console_written("out.ps"), outcome.out);
+        const std::string out = read_file(work("out.ps"));
+        if (c.media == nullptr)
+            EXPECT_EQ(std::string::npos, out.find("%%DocumentMedia"));
+        else
+            EXPECT_NE(std::string::npos,
+                      out.find(std::string("%%DocumentMedia: ") + c.media + " 0 () ()\r\n"));
+    }
+    unsetenv("PAPERCONF");
+}
+
 // /H: the title, the date of the input's last change and "Page k of N"
 // on every sheet, two rows above the text; H= gives the title.
 TEST_F(Structured, HeaderOnEverySheet) {

@@ -292,6 +292,9 @@ def group_console(c, r):
         (["F=4"], b"\r\nFont number must be between 1 and 3\r\n"),
         (["P=99.995"], b"\r\nPoint size must be between 1.00 and 99.99\r\n"),
         (["/L", "L=9"], b"\r\nPage length must be between 10 and 128\r\n"),
+        (["W=100"], b"\r\nColumn width must be between 1.00 and 99.99\r\n"),
+        (["S=0.5"], b"\r\nLine spacing must be between 1.00 and 99.99\r\n"),
+        (["E=18,18"], b"\r\nMargins must be one or four whole numbers between 18 and 9999\r\n"),
         (["/X"], unknown_option("/X")),
         (["/C", "junk"], unknown_option("junk")),
     ]
@@ -507,6 +510,9 @@ def group_paper(c, r):
         ({"PAPERSIZE": None, "LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}, b"a4 595 842"),
         ({"PAPERSIZE": None, "LANG": "fr_FR.UTF-8", "LC_ALL": "fr_FR.UTF-8"}, b"a4 595 842"),
         ({"PAPERSIZE": "legal", "LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}, b"legal 612 1008"),
+        # No paper file is read here: a PAPERCONF meant for libpaper changes nothing.
+        ({"PAPERSIZE": None, "PAPERCONF": "/dev/zero", "LANG": "de_DE.UTF-8",
+          "LC_ALL": "de_DE.UTF-8"}, b"a4 595 842"),
     ]
     for env, media in cases:
         what = ", ".join(f"{k}={v}" for k, v in env.items())

@@ -94,6 +94,18 @@ std::string console_bad_page_length() {
     return "\r\nPage length must be between 10 and 128\r\n";
 }
 
+std::string console_bad_column_width() {
+    return "\r\nColumn width must be between 1.00 and 99.99\r\n";
+}
+
+std::string console_bad_line_spacing() {
+    return "\r\nLine spacing must be between 1.00 and 99.99\r\n";
+}
+
+std::string console_bad_margins() {
+    return "\r\nMargins must be one or four whole numbers between 18 and 9999\r\n";
+}
+
 std::string console_cannot_open_input(const std::string& input) {
     return "\r\nCannot open " + input + " for input.\r\n";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -10,7 +11,8 @@
 // Names a refusal in a failure message; found by lookup from Refusal.
 void PrintTo(Refusal refusal, std::ostream* os) {
     static const char* const kNames[] = {
-        "none", "tab", "font", "point_size", "page_length", "unknown_option", "paper"};
+        "none",  "tab",          "font",         "point_size", "page_length", "unknown_option",
+        "paper", "column_width", "line_spacing", "margins",    "paper_file"};
     *os << kNames[static_cast<int>(refusal)];
 }
 
@@ -220,23 +222,30 @@ TEST(ReadOptions, RefusesTheFirstArgumentThatIsNoOption) {
     }
 }
 
-// Only the first bad option in the order T, F, P, L is reported, wherever
-// it stands on the command line.
+// Only the first bad option in the order T, F, P, L, W, S, E, M is
+// reported, wherever it stands on the command line.
 TEST(ReadOptions, RefusesWithTheFirstBadOptionInItsOrder) {
-    std::vector<const char*> bad = {"L=9", "P=100", "F=9", "T=2"};
+    std::vector<const char*> bad = {"M=A99", "E=17",  "S=0.5", "W=100",
+                                    "L=9",   "P=100", "F=9",   "T=2"};
     for (const Refusal refusal :
-         {Refusal::tab, Refusal::font, Refusal::point_size, Refusal::page_length}) {
+         {Refusal::tab, Refusal::font, Refusal::point_size, Refusal::page_length,
+          Refusal::column_width, Refusal::line_spacing, Refusal::margins, Refusal::paper}) {
         expect_outcome({.refusal = refusal}, CommandLine::with_options(bad));
+        std::reverse(bad.begin(), bad.end());
+        expect_outcome({.refusal = refusal}, CommandLine::with_options(bad));
+        std::reverse(bad.begin(), bad.end());
         bad.pop_back();
     }
     expect_outcome({}, CommandLine::with_options(bad));
 }
 
 // The layout options of the CUPS filter's jobs: each implies a structured
-// job; a value that cannot be taken refuses the run as typed.
+// job; a value out of its own range refuses the run with that option's
+// refusal, margins that leave too little of the paper as the last
+// argument, typed.
 struct LayoutCase {
     std::vector<const char*> options;
-    const char* refused = nullptr;  // the argument named in the refusal
+    Refusal refusal = Refusal::none;
     float column_width = 0.0f;
     float line_spacing = 0.0f;
     SheetMargins margins = {};
@@ -247,43 +256,62 @@ struct LayoutCase {
 
 TEST(ReadOptions, LayoutOptions) {
     const LayoutCase cases[] = {
-        {{"W=6"}, nullptr, 6.0f},
-        {{"w=4.32"}, nullptr, 4.32f},
+        {{"W=6"}, Refusal::none, 6.0f},
+        {{"w=4.32"}, Refusal::none, 4.32f},
+        {{"W=1"}, Refusal::none, 1.0f},
+        {{"W=99.99"}, Refusal::none, 99.99f},
         {{"W=0"}},
         {{"W="}},
-        {{"W=0.5"}, "W=0.5"},
-        {{"W=100"}, "W=100"},
-        {{"S=9"}, nullptr, 0.0f, 9.0f},
-        {{"s=24", "W=6"}, nullptr, 6.0f, 24.0f},
-        {{"S=1e40"}, "S=1e40"},
-        {{"E=72,36,54,90"}, nullptr, 0.0f, 0.0f, {72, 36, 54, 90}},
-        {{"e=20"}, nullptr, 0.0f, 0.0f, {20, 20, 20, 20}},
-        {{"E=17"}, "E=17"},
-        {{"E=18,18"}, "E=18,18"},
-        {{"E=18,18,18"}, "E=18,18,18"},
-        {{"E=18,18,18,18,18"}, "E=18,18,18,18,18"},
-        {{"E=18,18,18,"}, "E=18,18,18,"},
-        {{"E=18.5"}, "E=18.5"},
-        {{"E="}, "E="},
+        {{"W=abc"}},
+        {{"W=0.5"}, Refusal::column_width},
+        {{"W=100"}, Refusal::column_width},
+        {{"W=99.995"}, Refusal::column_width},
+        {{"W=-6"}, Refusal::column_width},
+        {{"W=1e39"}, Refusal::column_width},
+        {{"S=9"}, Refusal::none, 0.0f, 9.0f},
+        {{"s=24", "W=6"}, Refusal::none, 6.0f, 24.0f},
+        {{"S=0.99"}, Refusal::line_spacing},
+        {{"S=1e40"}, Refusal::line_spacing},
+        {{"E=72,36,54,90"}, Refusal::none, 0.0f, 0.0f, {72, 36, 54, 90}},
+        {{"e=20"}, Refusal::none, 0.0f, 0.0f, {20, 20, 20, 20}},
+        {{"E=18"}, Refusal::none, 0.0f, 0.0f, {18, 18, 18, 18}},
+        {{"M=14400x14400", "E=9999,18,18,18"}, Refusal::none, 0.0f, 0.0f, {9999, 18, 18, 18}},
+        {{"E=17"}, Refusal::margins},
+        {{"E=0"}, Refusal::margins},
+        {{"E=10000"}, Refusal::margins},
+        {{"E=18,18"}, Refusal::margins},
+        {{"E=18,18,18"}, Refusal::margins},
+        {{"E=18,18,18,18,18"}, Refusal::margins},
+        {{"E=18,18,18,"}, Refusal::margins},
+        {{"E=18,18,17,18"}, Refusal::margins},
+        {{"E=18.5"}, Refusal::margins},
+        {{"E=+20"}, Refusal::margins},
+        {{"E= 20"}, Refusal::margins},
+        {{"E=abc"}, Refusal::margins},
+        {{"E="}, Refusal::margins},
         // An inch must stay for the text: 612 - 270 - 270 is 72, 73 is not.
-        {{"M=Letter", "E=270,270,18,18"}, nullptr, 0.0f, 0.0f, {270, 270, 18, 18}},
-        {{"M=Letter", "E=270,271,18,18"}, "E=270,271,18,18"},
-        {{"M=Letter", "/L", "E=270,271,18,18"}, nullptr, 0.0f, 0.0f, {270, 271, 18, 18}, true},
-        {{"/R"}, nullptr, 0.0f, 0.0f, {}, true, true},
-        {{"/r", "/L"}, nullptr, 0.0f, 0.0f, {}, true, true},
-        {{"/L", "/O"}, nullptr, 0.0f, 0.0f, {}, true, false, true},
-        {{"/o"}, nullptr, 0.0f, 0.0f, {}, false, false, true},
+        {{"M=Letter", "E=270,270,18,18"}, Refusal::none, 0.0f, 0.0f, {270, 270, 18, 18}},
+        {{"M=Letter", "E=270,271,18,18"}, Refusal::unknown_option},
+        {{"M=Letter", "/L", "E=270,271,18,18"},
+         Refusal::none,
+         0.0f,
+         0.0f,
+         {270, 271, 18, 18},
+         true},
+        {{"/R"}, Refusal::none, 0.0f, 0.0f, {}, true, true},
+        {{"/r", "/L"}, Refusal::none, 0.0f, 0.0f, {}, true, true},
+        {{"/L", "/O"}, Refusal::none, 0.0f, 0.0f, {}, true, false, true},
+        {{"/o"}, Refusal::none, 0.0f, 0.0f, {}, false, false, true},
     };
     for (const LayoutCase& c : cases) {
         const CommandLine line = CommandLine::with_options(c.options);
         SCOPED_TRACE(line.text());
         const OptionsResult result = read_options(line.list());
-        if (c.refused != nullptr) {
-            EXPECT_EQ(Refusal::unknown_option, result.refusal);
-            EXPECT_STREQ(c.refused, result.unknown_option);
-            continue;
+        ASSERT_EQ(c.refusal, result.refusal);
+        if (c.refusal == Refusal::unknown_option) {
+            EXPECT_STREQ(c.options.back(), result.unknown_option);
         }
-        ASSERT_EQ(Refusal::none, result.refusal);
+        if (c.refusal != Refusal::none) continue;
         const JobSettings& s = result.settings;
         EXPECT_TRUE(s.structured);
         EXPECT_EQ(c.column_width, s.column_width);

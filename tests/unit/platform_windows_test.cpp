@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "app/process_platform.h"
 #include "app/prolog_path.h"
 #include "job/io/long_path_windows.h"
 #include "job/io/platform.h"
+#include "options/locale_paper.h"
 
 namespace {
 

@@ -1,0 +1,37 @@
+// The POSIX half of the process's own calls.
+#include <unistd.h>
+
+#include <csignal>
+
+#include "app/process_platform.h"
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string own_program_path(const char* argv0) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) break;
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+    return argv0 == nullptr ? std::string() : std::string(argv0);
+}
+
+// A backslash is an ordinary character of a file name here.
+std::size_t last_separator(std::string_view path) {
+    return path.rfind('/');
+}
+
+bool local_time(std::time_t when, std::tm& local) {
+    return localtime_r(&when, &local) != nullptr;
+}
+
+// Neither call can fail for these two signals.
+void prepare_process() {
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+}
