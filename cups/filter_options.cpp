@@ -110,15 +110,35 @@ struct Margins {
     double left, right, top, bottom;
 };
 
-// The white that the printer leaves on each side, as the text reads: a
-// landscape sheet has its text's left at the paper's bottom edge, the other
-// turn at the paper's top edge.
-Margins unmarked(const QueuePaper& paper, Turn turn) {
+// pstops, when it follows, turns the pages itself for the same options,
+// the other way for orientation-requested=5: vantrel then lays out the
+// turned page and leaves the turn to it (/O). pstops is CUPS's one filter
+// from the job's application/postscript to application/vnd.cups-postscript,
+// so a chain that ends there has it next. A chain that ends in any other
+// format (PDF, raster, a printer's own language) takes the job through PDF,
+// where nothing turns a page, and outside a CUPS job nothing follows: there
+// the job turns its pages itself.
+bool spooler_turns(const FilterJob& job) {
+    return job.final_type == "application/vnd.cups-postscript";
+}
+
+// The white that the printer leaves on each side, as the text reads: pstops
+// turns a landscape sheet so that the text's left is at the paper's bottom
+// edge, the other turn at the paper's top edge. Where no pstops follows,
+// the filters after the job (pdftopdf, Ghostscript) may turn a sheet again
+// either way, so each side of the text keeps the wider of the two edges it
+// may come to.
+Margins unmarked(const QueuePaper& paper, Turn turn, bool spooler_turns) {
     if (!has_size(paper)) return {0, 0, 0, 0};
     const double left = paper.left;
     const double bottom = paper.bottom;
     const double right = paper.width - paper.right;
     const double top = paper.length - paper.top;
+    if (turn != Turn::portrait && !spooler_turns) {
+        const double across = std::max(bottom, top);
+        const double down = std::max(left, right);
+        return {across, across, down, down};
+    }
     switch (turn) {
         case Turn::landscape:
             return {bottom, top, left, right};
@@ -194,7 +214,7 @@ void keep_an_inch(Mapping& mapping, double length, double low_edge, AskedMargin&
 
 Margins margins_of(Mapping& mapping, Turn turn) {
     const FilterJob& job = mapping.job;
-    const Margins printer = unmarked(job.paper, turn);
+    const Margins printer = unmarked(job.paper, turn, spooler_turns(job));
     const LayoutOptions& o = job.options;
     AskedMargin left = asked_margin(mapping, "page-left", o.page_left);
     AskedMargin right = asked_margin(mapping, "page-right", o.page_right);
@@ -226,18 +246,6 @@ std::optional<std::string> paper_switch(const QueuePaper& paper) {
     // vantrel takes sizes in whole points, as PPDs mostly give them.
     return "M=" + std::to_string(std::lround(paper.width)) + "x" +
            std::to_string(std::lround(paper.length));
-}
-
-// pstops, when it follows, turns the pages itself for the same options,
-// the other way for orientation-requested=5: vantrel then lays out the
-// turned page and leaves the turn to it (/O). pstops is CUPS's one filter
-// from the job's application/postscript to application/vnd.cups-postscript,
-// so a chain that ends there has it next. A chain that ends in any other
-// format (PDF, raster, a printer's own language) takes the job through PDF,
-// where nothing turns a page, and outside a CUPS job nothing follows: there
-// the job turns its pages itself.
-bool spooler_turns(const FilterJob& job) {
-    return job.final_type == "application/vnd.cups-postscript";
 }
 
 void add_turn(const FilterJob& job, Turn turn, std::vector<std::string>& switches) {

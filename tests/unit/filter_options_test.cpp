@@ -210,7 +210,9 @@ TEST(CupsOptions, MapOntoVantrelSwitches) {
 
 // pstops turns the pages for landscape on a PostScript queue; through PDF,
 // to raster or a printer's language, or outside CUPS nothing follows that
-// would, and the job turns them itself.
+// would, and the job turns them itself. pdftopdf and Ghostscript may turn
+// such a sheet again either way: each side keeps the wider of the
+// printer's two edges it may come to.
 TEST(CupsOptions, TurnsThePagesWhereNoPstopsFollows) {
     const std::pair<const char*, const char*> chains[] = {
         {kPostScriptQueue, "/O"},
@@ -234,6 +236,11 @@ TEST(CupsOptions, TurnsThePagesWhereNoPstopsFollows) {
                                      (*spooler != '\0' ? std::string(" ") + spooler : "");
             EXPECT_EQ(want, joined(vantrel_switches(job).switches)) << final_type << " " << turn;
         }
+        const FilterJob printer{{.landscape = "yes"}, kA4Margins, "report.txt", final_type};
+        EXPECT_EQ(std::string("/D /U /T /Z M=A4 /L") +
+                      (*spooler != '\0' ? " /O E=20,30,18,18" : " E=30,30,18,18"),
+                  joined(vantrel_switches(printer).switches))
+            << final_type << ": the printer's margins";
         const FilterJob portrait{{}, kLetter, "report.txt", final_type};
         EXPECT_EQ("/D /U /T /Z M=Letter", joined(vantrel_switches(portrait).switches))
             << final_type;
