@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,11 +37,33 @@ std::string filter_folder(std::string& error) {
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// CUPS cancels a job with SIGTERM to each of its filters. It is held from
+// the start, so that the run of a child can pass it on to the child.
+void hold_cancel() {
+    sigset_t cancel;
+    sigemptyset(&cancel);
+    sigaddset(&cancel, SIGTERM);
+    (void)sigprocmask(SIG_BLOCK, &cancel, nullptr);
+}
+
+// A cancelled job's filter ends as one without a child would: by SIGTERM,
+// which CUPS takes for the normal end of a cancelled job.
+[[noreturn]] void end_cancelled() {
+    (void)std::signal(SIGTERM, SIG_DFL);
+    (void)std::raise(SIGTERM);
+    sigset_t cancel;
+    sigemptyset(&cancel);
+    sigaddset(&cancel, SIGTERM);
+    (void)sigprocmask(SIG_UNBLOCK, &cancel, nullptr);
+    std::_Exit(128 + SIGTERM);
+}
+
 // The switches for the job, from the option reader, which gets the
 // filter's own arguments; it has said why when it fails.
 bool read_switches(const std::string& reader, int argc, char** argv, std::vector<std::string>& args,
                    std::string& error) {
     const ChildResult result = run_for_output(reader, std::vector<std::string>(argv, argv + argc));
+    if (result.cancelled) end_cancelled();
     if (!result.error.empty()) {
         error = result.error;
         return false;
@@ -116,6 +139,7 @@ int main(int argc, char** argv) {
                            argc > 0 ? argv[0] : "vantreltops");
         return 1;
     }
+    hold_cancel();
     std::string error = check_standard_streams(argc < 7);
     if (!error.empty()) return fail(error);
     const std::string folder = filter_folder(error);
@@ -127,6 +151,7 @@ int main(int argc, char** argv) {
     if (!read_switches(folder + kSwitchesFromFilter, argc, argv, args, error)) return fail(error);
     const std::string program = folder + kProgramFromFilter;
     const ChildResult result = run_child(program, args, input);
+    if (result.cancelled) end_cancelled();
     if (!result.error.empty()) return fail(result.error);
     if (result.status == 0) {
         relay(result.messages, "INFO");

@@ -65,12 +65,6 @@ std::optional<double> positive_number(const std::optional<std::string_view>& tex
     return number;
 }
 
-// A margin of zero points is a margin too.
-std::optional<double> margin(const std::optional<std::string_view>& text) {
-    if (text && *text == "0") return 0.0;
-    return positive_number(text);
-}
-
 // Sizes go to vantrel with two decimals, which it reads as written.
 std::string points(double value) {
     char text[32];
@@ -79,10 +73,6 @@ std::string points(double value) {
     while (out.back() == '0') out.pop_back();
     if (out.back() == '.') out.pop_back();
     return out;
-}
-
-double clamped_size(double value) {
-    return std::clamp(value, kLeastSize, kMostSize);
 }
 
 // vantrel takes papers from 1 inch to 200 inches on a side, in whole
@@ -94,6 +84,15 @@ bool has_size(const QueuePaper& paper) {
         return std::round(side) >= kShortest && std::round(side) <= kLongest;
     };
     return paper.known && fits(paper.width) && fits(paper.length);
+}
+
+// The size of the paper that vantrel will lay out for: the queue's, or
+// that of the paper that vantrel knows by the name alone.
+std::optional<NamedPaper> paper_size(const QueuePaper& paper) {
+    if (has_size(paper)) return NamedPaper{paper.name.c_str(), paper.width, paper.length};
+    for (const NamedPaper& named : kNamedPapers)
+        if (same_name(paper.name, named.name)) return named;
+    return std::nullopt;
 }
 
 enum class Turn { portrait, landscape, reverse_landscape };
@@ -111,15 +110,35 @@ struct Margins {
     double left, right, top, bottom;
 };
 
-// The white that the printer leaves on each side, as the text reads: a
-// landscape sheet has its text's left at the paper's bottom edge, the other
-// turn at the paper's top edge.
-Margins unmarked(const QueuePaper& paper, Turn turn) {
+// pstops, when it follows, turns the pages itself for the same options,
+// the other way for orientation-requested=5: vantrel then lays out the
+// turned page and leaves the turn to it (/O). pstops is CUPS's one filter
+// from the job's application/postscript to application/vnd.cups-postscript,
+// so a chain that ends there has it next. A chain that ends in any other
+// format (PDF, raster, a printer's own language) takes the job through PDF,
+// where nothing turns a page, and outside a CUPS job nothing follows: there
+// the job turns its pages itself.
+bool spooler_turns(const FilterJob& job) {
+    return job.final_type == "application/vnd.cups-postscript";
+}
+
+// The white that the printer leaves on each side, as the text reads: pstops
+// turns a landscape sheet so that the text's left is at the paper's bottom
+// edge, the other turn at the paper's top edge. Where no pstops follows,
+// the filters after the job (pdftopdf, Ghostscript) may turn a sheet again
+// either way, so each side of the text keeps the wider of the two edges it
+// may come to.
+Margins unmarked(const QueuePaper& paper, Turn turn, bool spooler_turns) {
     if (!has_size(paper)) return {0, 0, 0, 0};
     const double left = paper.left;
     const double bottom = paper.bottom;
     const double right = paper.width - paper.right;
     const double top = paper.length - paper.top;
+    if (turn != Turn::portrait && !spooler_turns) {
+        const double across = std::max(bottom, top);
+        const double down = std::max(left, right);
+        return {across, across, down, down};
+    }
     switch (turn) {
         case Turn::landscape:
             return {bottom, top, left, right};
@@ -131,20 +150,85 @@ Margins unmarked(const QueuePaper& paper, Turn turn) {
     return {left, right, top, bottom};
 }
 
+// What the job asks for, and the messages for what vantrel cannot print
+// as asked.
+struct Mapping {
+    const FilterJob& job;
+    std::vector<std::string>& unsupported;
+};
+
+// In the words of CUPS's own filters for an option they cannot honour; the
+// job goes on as without it.
+void refuse(Mapping& mapping, const char* name, std::string_view value) {
+    mapping.unsupported.push_back("Unsupported " + std::string(name) + " value " +
+                                  std::string(value) + ", using the default.");
+}
+
+// A page margin as asked: its option's name and text, and its points when
+// it is one.
+struct AskedMargin {
+    const char* name;
+    std::optional<std::string_view> text;
+    std::optional<double> points;
+};
+
 // page-left and the others are the distance of the text from the paper's
-// edge, as the text reads, but never closer than the printer can mark nor
-// than vantrel's own white.
-Margins margins_of(const FilterJob& job, Turn turn) {
-    const Margins printer = unmarked(job.paper, turn);
-    const auto side = [](double edge, const std::optional<std::string_view>& asked) {
-        // vantrel's widest margin; wider ones leave no room on any paper,
-        // and vantrel refuses them for what they leave.
-        constexpr double kWidest = 9999;
-        return std::min(std::max({kLeastWhite, edge, margin(asked).value_or(0.0)}), kWidest);
-    };
+// edge, as the text reads, in points; 0 is a margin too.
+AskedMargin asked_margin(Mapping& mapping, const char* name,
+                         const std::optional<std::string_view>& text) {
+    AskedMargin asked{name, text, std::nullopt};
+    if (!text) return asked;
+    asked.points = *text == "0" ? std::optional<double>(0.0) : positive_number(text);
+    if (!asked.points) refuse(mapping, name, *text);
+    return asked;
+}
+
+// A side's white: what was asked, but never closer than the printer can
+// mark nor than vantrel's own white.
+double side(double edge, const AskedMargin& asked) {
+    // vantrel's widest margin; wider ones leave no room on any paper.
+    constexpr double kWidest = 9999;
+    return std::min(std::max({kLeastWhite, edge, asked.points.value_or(0.0)}), kWidest);
+}
+
+// vantrel takes margins in whole points: a fraction of one more keeps
+// the white at least what was asked.
+long whole_points(double value) {
+    return static_cast<long>(std::ceil(value - 1e-6));
+}
+
+// The text keeps at least an inch across and down, as vantrel asks; where
+// the margins asked for leave less, they are refused on that axis.
+void keep_an_inch(Mapping& mapping, double length, double low_edge, AskedMargin& low,
+                  double high_edge, AskedMargin& high) {
+    constexpr long kInch = 72;
+    const long room = std::lround(length) - whole_points(side(low_edge, low)) -
+                      whole_points(side(high_edge, high));
+    if (room >= kInch) return;
+    for (AskedMargin* asked : {&low, &high}) {
+        if (!asked->points) continue;
+        refuse(mapping, asked->name, *asked->text);
+        asked->points = std::nullopt;
+    }
+}
+
+Margins margins_of(Mapping& mapping, Turn turn) {
+    const FilterJob& job = mapping.job;
+    const Margins printer = unmarked(job.paper, turn, spooler_turns(job));
     const LayoutOptions& o = job.options;
-    return {side(printer.left, o.page_left), side(printer.right, o.page_right),
-            side(printer.top, o.page_top), side(printer.bottom, o.page_bottom)};
+    AskedMargin left = asked_margin(mapping, "page-left", o.page_left);
+    AskedMargin right = asked_margin(mapping, "page-right", o.page_right);
+    AskedMargin top = asked_margin(mapping, "page-top", o.page_top);
+    AskedMargin bottom = asked_margin(mapping, "page-bottom", o.page_bottom);
+    if (const std::optional<NamedPaper> paper = paper_size(job.paper)) {
+        const bool turned = turn != Turn::portrait;
+        const double across = turned ? paper->length : paper->width;
+        const double down = turned ? paper->width : paper->length;
+        keep_an_inch(mapping, across, printer.left, left, printer.right, right);
+        keep_an_inch(mapping, down, printer.top, top, printer.bottom, bottom);
+    }
+    return {side(printer.left, left), side(printer.right, right), side(printer.top, top),
+            side(printer.bottom, bottom)};
 }
 
 // A paper of a known size goes by vantrel's name for it, else by its size;
@@ -164,56 +248,63 @@ std::optional<std::string> paper_switch(const QueuePaper& paper) {
            std::to_string(std::lround(paper.length));
 }
 
-// pstops turns the pages itself for the same options, the other way for
-// orientation-requested=5: vantrel lays out the turned page and leaves the
-// turn to it (/O).
-void add_turn(Turn turn, std::vector<std::string>& switches) {
+void add_turn(const FilterJob& job, Turn turn, std::vector<std::string>& switches) {
     if (turn == Turn::portrait) return;
     switches.emplace_back(turn == Turn::landscape ? "/L" : "/R");
-    switches.emplace_back("/O");
-}
-
-// vantrel takes margins in whole points: a fraction of one more keeps
-// the white at least what was asked.
-std::string whole_points(double value) {
-    return std::to_string(static_cast<long>(std::ceil(value - 1e-6)));
+    if (spooler_turns(job)) switches.emplace_back("/O");
 }
 
 void add_margins(const Margins& m, std::vector<std::string>& switches) {
     if (m.left == kLeastWhite && m.right == kLeastWhite && m.top == kLeastWhite &&
         m.bottom == kLeastWhite)
         return;
-    switches.push_back("E=" + whole_points(m.left) + "," + whole_points(m.right) + "," +
-                       whole_points(m.top) + "," + whole_points(m.bottom));
+    switches.push_back(
+        "E=" + std::to_string(whole_points(m.left)) + "," + std::to_string(whole_points(m.right)) +
+        "," + std::to_string(whole_points(m.top)) + "," + std::to_string(whole_points(m.bottom)));
+}
+
+// Per inch, as cpi and lpi give them: the size in points that vantrel
+// takes (with two decimals, from 1 to 99.99), or none.
+std::optional<double> per_inch(Mapping& mapping, const char* name,
+                               const std::optional<std::string_view>& text) {
+    if (!text) return std::nullopt;
+    if (const std::optional<double> count = positive_number(text)) {
+        const double size = std::round(kPointsPerInch / *count * 100) / 100;
+        if (size >= kLeastSize && size <= kMostSize) return size;
+    }
+    refuse(mapping, name, *text);
+    return std::nullopt;
 }
 
 // Characters per inch set the width of a column; lines per inch the
 // distance of the rows, and a smaller point size where 12 points would not
 // fit between them.
-void add_pitch(const LayoutOptions& options, std::vector<std::string>& switches) {
-    if (const std::optional<double> cpi = positive_number(options.cpi))
-        switches.push_back("W=" + points(clamped_size(kPointsPerInch / *cpi)));
-    if (const std::optional<double> lpi = positive_number(options.lpi)) {
-        const double spacing = clamped_size(kPointsPerInch / *lpi);
-        switches.push_back("S=" + points(spacing));
-        if (spacing < kDefaultPointSize) switches.push_back("P=" + points(spacing));
+void add_pitch(Mapping& mapping, std::vector<std::string>& switches) {
+    const LayoutOptions& options = mapping.job.options;
+    if (const std::optional<double> width = per_inch(mapping, "cpi", options.cpi))
+        switches.push_back("W=" + points(*width));
+    if (const std::optional<double> spacing = per_inch(mapping, "lpi", options.lpi)) {
+        switches.push_back("S=" + points(*spacing));
+        if (*spacing < kDefaultPointSize) switches.push_back("P=" + points(*spacing));
     }
 }
 
 }  // namespace
 
-std::vector<std::string> vantrel_switches(const FilterJob& job) {
+FilterSwitches vantrel_switches(const FilterJob& job) {
     // CUPS hands text over as UTF-8 and expects tab stops every 8 columns;
     // a Linux text may hold a stray 0x1A, which must not end it.
-    std::vector<std::string> switches = {"/D", "/U", "/T", "/Z"};
+    FilterSwitches out{{"/D", "/U", "/T", "/Z"}, {}};
+    std::vector<std::string>& switches = out.switches;
+    Mapping mapping{job, out.unsupported};
     if (std::optional<std::string> paper = paper_switch(job.paper)) switches.push_back(*paper);
     const Turn turn = turn_of(job.options);
-    add_turn(turn, switches);
-    add_margins(margins_of(job, turn), switches);
-    add_pitch(job.options, switches);
+    add_turn(job, turn, switches);
+    add_margins(margins_of(mapping, turn), switches);
+    add_pitch(mapping, switches);
     if (is_set(job.options.prettyprint)) {
         switches.emplace_back("/H");
         switches.push_back("H=" + job.title);
     }
-    return switches;
+    return out;
 }

@@ -37,15 +37,26 @@ struct QueuePaper {
     double top = 0;
 };
 
-// What the filter asks vantrel for: the job's options, its paper and the
-// title for the header.
+// What the filter asks vantrel for: the job's options, its paper, the
+// title for the header, and the format that the queue's chain of filters
+// ends in (CUPS's FINAL_CONTENT_TYPE; empty when the filter runs outside a
+// CUPS job).
 struct FilterJob {
     LayoutOptions options;
     QueuePaper paper;
     std::string title;
+    std::string final_type = {};
 };
 
-// The vantrel switches for a job: a structured UTF-8 job with tab stops
-// every 8 columns in which 0x1A is an ordinary byte (/D /U /T /Z), laid out
-// for the queue's paper, with the text inside its imageable area.
-std::vector<std::string> vantrel_switches(const FilterJob& job);
+// The vantrel switches for a job, and a message for each job option that
+// vantrel cannot print as asked; such an option is left out, so that the
+// job prints as without it.
+struct FilterSwitches {
+    std::vector<std::string> switches;
+    std::vector<std::string> unsupported;
+};
+
+// The switches ask for a structured UTF-8 job with tab stops every 8
+// columns in which 0x1A is an ordinary byte (/D /U /T /Z), laid out for the
+// queue's paper, with the text inside its imageable area.
+FilterSwitches vantrel_switches(const FilterJob& job);

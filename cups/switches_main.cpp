@@ -2,7 +2,9 @@
 // options and the queue's PPD as libcups reads them. Run by the filter with
 // the filter's own arguments
 //   vantrel-cups-switches job-id user title copies options [file]
-// and the PPD variable; writes each switch followed by a NUL byte.
+// and CUPS's variables PPD and FINAL_CONTENT_TYPE; writes each switch
+// followed by a NUL byte, and a message to CUPS for each job option that
+// the job cannot print as asked.
 //
 // It is a program of its own because libcups brings some thirty shared
 // libraries along: loading them takes 5 MB of memory, which the filter,
@@ -34,6 +36,7 @@ FilterJob filter_job(int argc, char** argv, const ParsedOptions& parsed) {
     job.options = layout_options(parsed);
     job.paper = queue_paper(std::getenv("PPD"), parsed);
     job.title = job_title(argc, argv);
+    if (const char* final_type = std::getenv("FINAL_CONTENT_TYPE")) job.final_type = final_type;
     return job;
 }
 
@@ -77,9 +80,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const ParsedOptions parsed(argv[5]);
+    const FilterSwitches switches = vantrel_switches(filter_job(argc, argv, parsed));
+    // As CUPS's own filters do for an option value they cannot take: the
+    // job prints as without it, and the message says so in the job's and
+    // the printer's state. A failed job would stop the whole queue under
+    // CUPS's default error policy for one user's typing error.
+    for (const std::string& message : switches.unsupported)
+        (void)std::fprintf(stderr, "ERROR: %s\n", message.c_str());
     std::string out;
-    for (const std::string& option : vantrel_switches(filter_job(argc, argv, parsed)))
-        out += option + '\0';
+    for (const std::string& option : switches.switches) out += option + '\0';
     if (write_all(out)) return 0;
     (void)std::fprintf(stderr, "ERROR: vantrel filter: cannot hand the switches over: %s\n",
                        std::strerror(errno));

@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No PPD: the paper, if any, from the media option; then a queue with a
     // printer's margins.
     job.paper = queue_paper(nullptr, parsed);
-    check_switches(vantrel_switches(job), header);
+    check_switches(vantrel_switches(job).switches, header);
     job.paper = {true, "A4", 595, 842, 12, 20, 583, 812};
-    check_switches(vantrel_switches(job), header);
+    check_switches(vantrel_switches(job).switches, header);
     return 0;
 }

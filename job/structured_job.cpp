@@ -324,7 +324,13 @@ void write_setup(TextModeWriter& output, const JobSettings& settings,
         std::to_string(geometry.paper_width) + " " + std::to_string(geometry.paper_height);
     output.write_text("%%BeginSetup\n");
     output.write_text("%%BeginFeature: *PageSize " + comment_text(settings.paper.name) + "\n");
-    output.write_text("<< /PageSize [" + size + "] >> setpagedevice\n");
+    // pstops, putting several pages on a sheet, turns setpagedevice into
+    // nothing before this setup and keeps the real one as
+    // CUPSsetpagedevice; the sheet it lays the pages out on is this paper,
+    // which the device gets only that way.
+    output.write_text("<< /PageSize [" + size +
+                      "] >> userdict /CUPSsetpagedevice known { CUPSsetpagedevice } { "
+                      "setpagedevice } ifelse\n");
     output.write_text("%%EndFeature\n");
     const SheetMargins& m = settings.margins;
     output.write_text("/tlxoff " + std::to_string(m.left) + " def \n");

@@ -15,7 +15,8 @@ build=${1:-build-test}
 # Debian package's dependencies, and lintian checks the packages;
 # cups-daemon, cups-client, cups-core-drivers (pstops) and cups-filters
 # (CUPS's own text filter, which ours must win against) serve the print
-# test through a private cupsd, whose jobs' attributes ipptool
+# test through a private cupsd (cups adds the driver daemon that makes
+# CUPS's generic PostScript PPD), whose jobs' attributes ipptool
 # (cups-ipp-utils) reads, and libcups2-dev builds the filter, which
 # reads the job's options and the queue's PPD with libcups; clang, clang-tidy, libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) and cppcheck serve tests/hardening.sh;
@@ -26,7 +27,7 @@ build=${1:-build-test}
 # them.
 packages=(cmake ninja-build make g++ libpaper-dev libgtest-dev libbenchmark-dev python3 ghostscript poppler-utils
           psutils groff-base dpkg-dev file lintian cups-daemon cups-client cups-core-drivers cups-filters
-          cups-ipp-utils libcups2-dev
+          cups-ipp-utils cups libcups2-dev
           clang clang-tidy libclang-rt-14-dev cppcheck clang-format g++-mingw-w64-x86-64 googletest
           wine64)
 bash tests/install_packages.sh "${packages[@]}"

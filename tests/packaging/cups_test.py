@@ -13,7 +13,11 @@ root (or ROOT is used as it is), never into the live system. Groups:
           job piped from vantrel to lp, then a table of job options printed
           through the filter and pstops, each read back with Ghostscript
           sheet by sheet (text, paper, margins, header, duplex request), with
-          page_log, job-impressions-completed and a page quota checked;
+          page_log, job-impressions-completed and a page quota checked; a
+          queue that prints PWG raster (fixtures/raster-a4-letter.ppd, no
+          pstops in its chain) with the pages turned, read back from the
+          raster; CUPS's generic PostScript PPD with number-up and a paper
+          of the job's; options that the job cannot take;
   stock   the same table on a server without the package, where CUPS's own
           texttopdf prints text: what users get without vantrel.
 
@@ -29,6 +33,7 @@ import re
 import shutil
 import signal
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -95,33 +100,53 @@ def group_filter(g, root, work):
 
     # The job is vantrel's for the switches that the options and the queue's
     # paper ask for, whether the text comes as a named file or on standard
-    # input; without a PPD the media option names the paper.
+    # input; without a PPD the media option names the paper. pstops turns
+    # the pages on a PostScript queue; where no pstops follows (a raster
+    # queue, or the filter run by hand) the job turns them itself. An option
+    # value that the job cannot take is left out, with CUPS's message for it.
     structured = ["/D", "/U", "/T", "/Z"]
+    raster = "image/pwg-raster"
     cases = [
-        ("", PPD, structured + ["M=Letter", "E=18,18,42,30"]),
-        ("media=A4", PPD, structured + ["M=A4", "E=24,20,24,22"]),
-        ("landscape cpi=12 lpi=8", PPD,
-         structured + ["M=Letter", "/L", "/O", "E=30,42,18,18", "W=6", "S=9", "P=9"]),
-        ("orientation-requested=5 prettyprint", None, structured + ["/R", "/O", "/H", "H=title"]),
-        ("nolandscape media=a4 page-left=72", None, structured + ["M=A4", "E=72,18,18,18"]),
+        ("", PPD, POSTSCRIPT_QUEUE, structured + ["M=Letter", "E=18,18,42,30"], []),
+        ("media=A4", PPD, POSTSCRIPT_QUEUE, structured + ["M=A4", "E=24,20,24,22"], []),
+        ("landscape cpi=12 lpi=8", PPD, POSTSCRIPT_QUEUE,
+         structured + ["M=Letter", "/L", "/O", "E=30,42,18,18", "W=6", "S=9", "P=9"], []),
+        ("landscape cpi=12 lpi=8", PPD, raster,
+         structured + ["M=Letter", "/L", "E=42,42,18,18", "W=6", "S=9", "P=9"], []),
+        ("orientation-requested=5 prettyprint", None, POSTSCRIPT_QUEUE,
+         structured + ["/R", "/O", "/H", "H=title"], []),
+        ("orientation-requested=5", None, None, structured + ["/R"], []),
+        ("nolandscape media=a4 page-left=72", None, POSTSCRIPT_QUEUE,
+         structured + ["M=A4", "E=72,18,18,18"], []),
+        ("cpi=abc lpi=0 page-left=700 page-top=100", PPD, POSTSCRIPT_QUEUE,
+         structured + ["M=Letter", "E=18,18,100,30"],
+         ["ERROR: Unsupported page-left value 700, using the default.",
+          "ERROR: Unsupported cpi value abc, using the default.",
+          "ERROR: Unsupported lpi value 0, using the default."]),
+        ("cpi=0", PPD, POSTSCRIPT_QUEUE, structured + ["M=Letter", "E=18,18,42,30"],
+         ["ERROR: Unsupported cpi value 0, using the default."]),
     ]
-    for options, ppd, switches in cases:
+    for options, ppd, final, switches, errors in cases:
         want = direct(*switches)
         env = dict(os.environ)
         env.pop("PPD", None)
+        env.pop("FINAL_CONTENT_TYPE", None)
         if ppd:
             env["PPD"] = ppd
+        if final:
+            env["FINAL_CONTENT_TYPE"] = final
         for named in (True, False):
             with g.case(f"options {options!r}, {'a PPD' if ppd else 'no PPD'}, "
-                        f"text {'named' if named else 'on stdin'}"):
+                        f"ending in {final}, text {'named' if named else 'on stdin'}"):
                 with open(text, "rb") as f:
                     args = [filt, "7", "user", "title", "1", options] + ([text] if named else [])
                     got = run(args, stdin=subprocess.DEVNULL if named else f, env=env)
                 g.expect(got.returncode == 0, f"exit {got.returncode}: {got.stderr!r}")
                 g.expect(undated(got.stdout) == want, "the job differs from vantrel's own")
-                for line in got.stderr.decode().splitlines():
-                    g.expect(line.startswith("INFO: "), f"message without its level: {line!r}")
-                    g.expect(not line.startswith("PAGE:"), "a PAGE: line")
+                lines = got.stderr.decode().splitlines()
+                g.expect([line for line in lines if not line.startswith("INFO: ")] == errors,
+                         f"messages {lines}")
+                g.expect(not any(line.startswith("PAGE:") for line in lines), "a PAGE: line")
 
     # A title or a name that looks like a switch or a shell command stays
     # what it is: the filter hands nothing to a shell and no name to vantrel.
@@ -164,7 +189,12 @@ def group_filter(g, root, work):
 
 # ---------------------------------------------------------------- a private cupsd
 
-PPD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "a4-letter.ppd")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+PPD = os.path.join(FIXTURES, "a4-letter.ppd")
+RASTER_PPD = os.path.join(FIXTURES, "raster-a4-letter.ppd")
+GENERIC_PPD = "drv:///sample.drv/generic.ppd"
+# What a PostScript queue's chain ends in, pstops coming next after the filter.
+POSTSCRIPT_QUEUE = "application/vnd.cups-postscript"
 # The fixture's papers: size, and the imageable area as llx lly urx ury.
 QUEUE_PAPERS = {
     "letter": ((612.0, 792.0), (12.0, 30.0, 600.0, 750.0)),
@@ -302,9 +332,10 @@ PageLogFormat %p %j %P %C
     def device(self, queue):
         return os.path.join(self.base, "printed", queue + ".ps")
 
-    def add_queue(self, name, *options):
+    def add_queue(self, name, *options, ppd=PPD):
+        driver = ["-m", ppd] if ppd.startswith("drv:") else ["-P", ppd]
         got = run(["lpadmin", "-h", self.host, "-p", name, "-E",
-                   "-v", f"file://{self.device(name)}", "-P", PPD,
+                   "-v", f"file://{self.device(name)}", *driver,
                    # A failed job ends at once instead of stopping the queue.
                    "-o", "printer-error-policy=abort-job", *options])
         if got.returncode != 0:
@@ -422,7 +453,8 @@ def start_server(work, name, root):
     for tool in ("cupsd", "lp", "lpadmin", "lpstat", "ipptool"):
         if not shutil.which(tool):
             raise Failure(f"{tool} not found: install the Debian packages cups-daemon, "
-                          "cups-client, cups-ipp-utils, cups-core-drivers and cups-filters")
+                          "cups-client, cups-ipp-utils, cups-core-drivers, cups-filters and "
+                          "cups (for the generic PPD)")
     server = Server(make_work_dir(work, name), root)
     if server.start():
         return server
@@ -431,6 +463,109 @@ def start_server(work, name, root):
         print(f"SKIP: cupsd cannot start without root:\n{output}")
         return None
     raise Failure(f"cupsd ended at start:\n{output}\n{server.log_tail()}")
+
+
+# ---------------------------------------------------------------- raster sheets
+
+
+@dataclass
+class RasterSheet:
+    """A sheet of PWG raster as the printer gets it."""
+    size: tuple  # the paper, in points, as the raster's header gives it
+    dpi: int
+    rows: list  # 8-bit grey, one bytes object a row, 0 for black
+
+
+def raster_sheets(path):
+    """Every sheet of a PWG raster file (8-bit grey, as the fixture asks)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RaS2":
+        raise Failure(f"not PWG raster: {data[:16]!r}")
+    field = lambda header, offset: int.from_bytes(header[offset:offset + 4], "big")
+    pos, sheets = 4, []
+    while pos < len(data):
+        header = data[pos:pos + 1796]
+        pos += 1796
+        dpi, size = field(header, 276), (field(header, 352), field(header, 356))
+        height, bits, line_bytes = field(header, 376), field(header, 388), field(header, 392)
+        if bits != 8:
+            raise Failure(f"{bits} bits a pixel, 8 expected")
+        rows = []
+        # Each row: a count of repeats, then runs of one byte repeated or of
+        # bytes as they are; 128 fills the rest of the row with white.
+        while len(rows) < height:
+            repeat = data[pos] + 1
+            pos += 1
+            row = bytearray()
+            while len(row) < line_bytes:
+                code = data[pos]
+                pos += 1
+                if code == 128:
+                    row += b"\xff" * (line_bytes - len(row))
+                elif code < 128:
+                    row += data[pos:pos + 1] * (code + 1)
+                    pos += 1
+                else:
+                    row += data[pos:pos + 257 - code]
+                    pos += 257 - code
+            rows += [bytes(row)] * repeat
+        sheets.append(RasterSheet(size, dpi, rows))
+    return sheets
+
+
+INK = bytes(1 if v < 128 else 0 for v in range(256))
+
+
+def runs(marks, least_gap):
+    """The stretches of marked places, split where at least `least_gap`
+    places in a row are unmarked."""
+    out, start, last = [], None, None
+    for n, marked in enumerate(marks):
+        if not marked:
+            continue
+        if start is None:
+            start = n
+        elif n - last > least_gap:
+            out.append((start, last))
+            start = n
+        last = n
+    if start is not None:
+        out.append((start, last))
+    return out
+
+
+def read_raster(sheet):
+    """Which way the text runs on a sheet (right, up or down, as in
+    `directions`) and the white from its ink to each edge, in points. Across
+    the rows of text the stretches of ink (apart by at least 1.5 pt) are the
+    rows, all of one height; along them they are words and runs of words of
+    every length. Every row starts at the text's left margin and ends where
+    it ends."""
+    width = len(sheet.rows[0])
+    inked_rows = [min(row) < 128 for row in sheet.rows]
+    columns = 0
+    for row in sheet.rows:
+        columns |= int.from_bytes(row.translate(INK), "big")
+    inked_columns = list(columns.to_bytes(width, "big"))
+    gap = round(1.5 * sheet.dpi / 72)
+    across, down = runs(inked_columns, gap), runs(inked_rows, gap)
+    pt = 72 / sheet.dpi
+    white = dict(left=across[0][0] * pt, right=(width - 1 - across[-1][1]) * pt,
+                 top=down[0][0] * pt, bottom=(len(sheet.rows) - 1 - down[-1][1]) * pt)
+    def unevenness(stretches):
+        lengths = [b - a + 1 for a, b in stretches]
+        return statistics.pstdev(lengths) / statistics.mean(lengths) if len(lengths) > 1 else 0
+    if unevenness(down) <= unevenness(across):
+        return "right", white
+    # Rows that run up or down the sheet: their starts line up.
+    starts, ends = [], []
+    for x0, x1 in across:
+        ys = [y for y, row in enumerate(sheet.rows) if min(row[x0:x1 + 1]) < 128]
+        starts.append(ys[0])
+        ends.append(ys[-1])
+    spread = lambda values: max(values) - min(values)
+    return ("up" if spread(ends) < spread(starts) else "down"), white
 
 
 # ---------------------------------------------------------------- printed sheets
@@ -813,6 +948,10 @@ def group_server(g, root, work):
             expect_sheets(g, server.take_printed("vantrel_test", "piped.ps"), lines, 2,
                           landscape=False)
 
+        run_raster_queue(g, server, work)
+        run_generic_queue(g, server, work)
+        run_refused_options(g, server, work)
+
         with g.case("a text file goes through the filter and pstops"):
             lines = numbered_lines(10, "text")
             text = os.path.join(work, "text.txt")
@@ -827,6 +966,88 @@ def group_server(g, root, work):
     finally:
         server.stop()
     return print_table(g, root, work, "vantrel", "table")
+
+
+def print_text(server, queue, text, *options):
+    """Prints `text` with `options` and returns the job and what the device got."""
+    cmd = ["lp", "-h", server.host, "-d", queue, "-t", "table.txt"]
+    for option in options:
+        cmd += ["-o", option]
+    job = submit(cmd + [text])
+    server.wait_for(job)
+    return job, server.take_printed(queue, f"{job}.out")
+
+
+def run_raster_queue(g, server, work):
+    """A queue whose printer takes raster: the job goes through PDF to
+    Ghostscript, and no pstops turns its pages."""
+    queue = "raster"
+    server.add_queue(queue, ppd=RASTER_PPD)
+    text = table_text(work)
+    (width, length), (llx, lly, urx, ury) = QUEUE_PAPERS["letter"]
+    edges = dict(left=llx, bottom=lly, right=width - urx, top=length - ury)
+    for option in ("", "landscape", "orientation-requested=4", "orientation-requested=5"):
+        with g.case(f"raster queue: {option or 'no options'}"):
+            job, path = print_text(server, queue, text, *([option] if option else []))
+            g.expect("pstops" not in server.filters_of(job) and
+                     "vantreltops" in server.filters_of(job),
+                     f"filters used: {server.filters_of(job)}")
+            sheets = raster_sheets(path)
+            g.expect(len(sheets) >= 4, f"{len(sheets)} sheets")
+            read = [read_raster(sheet) for sheet in sheets]
+            turns = {direction for direction, _ in read}
+            g.expect(all(sheet.size == (612, 792) for sheet in sheets),
+                     f"sheets of {sorted({sheet.size for sheet in sheets})}")
+            g.expect(len(turns) == 1 and turns <= ({"right"} if not option else {"up", "down"}),
+                     f"text runs {[direction for direction, _ in read]}")
+            # A page laid out turned but printed as it is runs off the sheet;
+            # every side keeps the printer's unmarked edge and 18 pt.
+            for n, (_, white) in enumerate(read, 1):
+                for side, edge in edges.items():
+                    low = max(LEAST_WHITE, edge)
+                    g.expect(white[side] >= low - 1,
+                             f"sheet {n}: {white[side]:.1f} pt of white at the {side}, "
+                             f"{low} wanted")
+
+
+def run_generic_queue(g, server, work):
+    """CUPS's own PPD for any PostScript printer has an input slot without
+    code, so pstops sends no paper request of its own: the job's reaches
+    the device, with number-up too."""
+    queue = "generic"
+    server.add_queue(queue, ppd=GENERIC_PPD)
+    text = table_text(work)
+    for options in (["media=Legal"], ["number-up=2", "media=Legal"],
+                    ["number-up=2", "media=A4"]):
+        with g.case(f"generic PostScript PPD: {' '.join(options)}"):
+            job, path = print_text(server, queue, text, *options)
+            size = {"Legal": (612, 1008), "A4": (595, 842)}[options[-1].split("=")[1]]
+            got = read_printed(job, path, "letter")
+            expect_paper(g, got, size)
+            up = int(options[0].split("=")[1]) if options[0].startswith("number-up") else 1
+            sheets = len(got.sizes)
+            plain = len(re.findall(rb"^%%Page: ", got.data, re.M))
+            g.expect(sheets == plain and sheets > 1, f"{sheets} sheets, {plain} %%Page")
+            g.expect(all(len(m) > 60 * up for m in got.marks[:-1]),
+                     f"lines a sheet: {[len(m) for m in got.marks]}")
+
+
+def run_refused_options(g, server, work):
+    """Values that the job cannot take: the job prints as without them, and
+    says so as pstops does for a number-up it cannot take."""
+    text = table_text(work)
+    with g.case("cpi=abc lpi=0 page-left=700: printed, with CUPS's messages"):
+        job, path = print_text(server, "vantrel_test", text, "cpi=abc", "lpi=0",
+                               "page-left=700")
+        log = "".join(server.job_log(job))
+        for message in ("Unsupported page-left value 700, using the default.",
+                        "Unsupported cpi value abc, using the default.",
+                        "Unsupported lpi value 0, using the default."):
+            g.expect(message in log, f"no {message!r} in the log:\n{summary(server.job_log(job))}")
+        g.expect("Unknown option" not in log, "vantrel refused the options")
+        got = read_printed(job, path, "letter")
+        every = [mark(n) for n in range(1, TEXT_LINES + 1)]
+        g.expect([m for sheet in got.marks for m in sheet] == every, "lines missing")
 
 
 class Survey(Group):

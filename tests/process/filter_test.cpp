@@ -2,11 +2,21 @@
 // lib/cups/filter, the program, its prolog and the filter's option reader
 // in lib/vantrel. A filter
 // started without one of its standard streams must end, and say why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/byte_strings.h"
@@ -18,6 +28,46 @@ namespace {
 
 // Long enough for a run that works, short enough for one that hangs.
 constexpr unsigned kHangLimit = 20;
+
+extern "C" char** environ;
+
+// The process `parent` started as `name`, from /proc; none when it has none.
+std::optional<pid_t> child_named(pid_t parent, const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+        if (ppid == parent && comm == name && state != 'Z') return std::stoi(line.substr(0, open));
+    }
+    return std::nullopt;
+}
+
+// Whether `pid` still runs: a zombie that nobody reaps has ended.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+template <typename Test>
+bool within(std::chrono::seconds limit, Test test) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 class Filter : public testing::Test {
    protected:
@@ -70,6 +120,55 @@ TEST_F(Filter, NamedFileNeedsNoStandardInput) {
     EXPECT_NE("", open.out);
     EXPECT_BYTES_EQ(open.out, closed.out);
     EXPECT_BYTES_EQ(open.err, closed.err);
+}
+
+// CUPS cancels a job with SIGTERM to the filter. vantrel, still reading
+// a text that CUPS has not finished handing over, once went on running
+// after the filter was gone.
+TEST_F(Filter, CancelEndsVantrelToo) {
+    int text[2];
+    ASSERT_EQ(0, pipe2(text, O_CLOEXEC));
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, text[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, null, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, null, STDERR_FILENO);
+    const std::string program = filter();
+    std::vector<std::string> args = {"vantreltops", "1", "user", "title", "1", ""};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ));
+    posix_spawn_file_actions_destroy(&actions);
+    close(text[0]);
+    close(null);
+    ASSERT_EQ(6, write(text[1], "lines\n", 6));
+
+    std::optional<pid_t> vantrel;
+    EXPECT_TRUE(within(std::chrono::seconds(kHangLimit), [&] {
+        return (vantrel = child_named(pid, "vantrel")).has_value();
+    })) << "vantrel did not start";
+    ASSERT_EQ(0, kill(pid, SIGTERM));
+    int status = 0;
+    EXPECT_TRUE(within(std::chrono::seconds(kHangLimit), [&] {
+        return waitpid(pid, &status, WNOHANG) == pid;
+    })) << "the filter did not end";
+    // A filter that ends by the signal is what CUPS logs as the normal end
+    // of a cancelled job.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    if (vantrel) {
+        EXPECT_TRUE(within(std::chrono::seconds(kHangLimit), [&] { return !running(*vantrel); }))
+            << "vantrel still runs after the filter was cancelled";
+        if (running(*vantrel)) (void)kill(*vantrel, SIGKILL);
+    }
+    close(text[1]);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        (void)kill(pid, SIGKILL);
+        (void)waitpid(pid, &status, 0);
+    }
 }
 
 }  // namespace

@@ -51,7 +51,10 @@ std::string job(const JobFrame& frame, const std::vector<std::string>& pages,
                frame.landscape ? "%%Orientation: Landscape" : "%%Orientation: Portrait",
                "%%EndComments", "%%BeginProlog", "/p 1 def", "%%EndProlog", "%%BeginSetup",
                "%%BeginFeature: *PageSize " + frame.media.substr(0, frame.media.find(' ')),
-               "<< /PageSize [" + size + "] >> setpagedevice", "%%EndFeature", "/tlxoff 18 def "});
+               "<< /PageSize [" + size +
+                   "] >> userdict /CUPSsetpagedevice known { CUPSsetpagedevice } { "
+                   "setpagedevice } ifelse",
+               "%%EndFeature", "/tlxoff 18 def "});
     text += lines(frame.setup) + lines({"%%EndSetup"}) + lines(pages) + lines({"%%Trailer"});
     if (frame.pages == "(atend)") text += lines({"%%Pages: " + std::to_string(page_count)});
     return text + lines({"%%EOF"});

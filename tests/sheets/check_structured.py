@@ -369,7 +369,8 @@ def group_dsc(g, r):
                 feature = f"%%BeginFeature: *PageSize {name}".encode()
                 g.expect(feature in setup and
                          setup[setup.index(feature) + 1] ==
-                         f"<< /PageSize [{w} {h}] >> setpagedevice".encode() and
+                         f"<< /PageSize [{w} {h}] >> userdict /CUPSsetpagedevice known "
+                         "{ CUPSsetpagedevice } { setpagedevice } ifelse".encode() and
                          setup[setup.index(feature) + 2] == b"%%EndFeature",
                          f"paper request in the setup: {setup[:6]}")
                 numbers = [int(m.group(1)) for l in lines
