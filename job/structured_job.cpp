@@ -310,8 +310,6 @@ JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
         if (input.failed()) return JobStatus::input_read_failed;
     }
     if (output.failed()) return JobStatus::output_write_failed;
-    output.write_text("%%Trailer\n");
-    if (!settings.header) output.write_text("%%Pages: " + std::to_string(pages.pages()) + "\n");
-    output.write_text("%%EOF\n");
+    write_trailer(output, settings, pages.pages());
     return output.failed() ? JobStatus::output_write_failed : JobStatus::written;
 }

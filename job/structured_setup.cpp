@@ -1,20 +1,16 @@
 #include "job/structured_setup.h"
 
-#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "job/body/line_ends.h"
 #include "job/fixed_format.h"
+#include "job/setup_words.h"
 
 namespace {
-
-// The point size as the classic job writes it: "%5.2f".
-constexpr FixedFormat kPointSize{5, 2};
-// The line spacing and the column width that the job sets itself.
-constexpr FixedFormat kLayoutSize{0, 2};
-constexpr std::array<std::string_view, 3> kFontLines = {"1FONT\n", "2FONT\n", "3FONT\n"};
 
 // A DSC comment takes printable ASCII only, in lines of 255 characters at
 // most; the longest comment's label is "%%BeginFeature: *PageSize ".
@@ -25,6 +21,29 @@ std::string comment_text(std::string_view text) {
     for (char& c : plain)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
     return plain;
+}
+
+// A place or a scale of the sheet, to a ten-thousandth: far finer than
+// any printer draws, and the same text on every platform.
+std::string place_text(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+    std::string_view digits(text, static_cast<std::size_t>(result.ptr - text));
+    while (digits.back() == '0') digits.remove_suffix(1);
+    if (digits.back() == '.') digits.remove_suffix(1);
+    return digits == "-0" ? "0" : std::string(digits);
+}
+
+// The sheet as the prolog's Sheet takes it: "turn lm lim ytop lead psz xs
+// hsz hrows Sheet". The sizes are the ones the job writes, in hundredths.
+std::string sheet_line(const SheetGeometry& g) {
+    const auto size = [](double points) {
+        return format_hundredths(std::llround(points * 100), 0);
+    };
+    return std::to_string(g.turn) + " " + place_text(g.left) + " " + place_text(g.limit) + " " +
+           place_text(g.first_baseline) + " " + size(g.lead) + " " + size(g.point_size) + " " +
+           place_text(g.x_scale) + " " + place_text(g.header_size) + " " +
+           std::to_string(g.header_rows) + " Sheet\n";
 }
 
 }  // namespace
@@ -90,22 +109,15 @@ void write_setup(TextModeWriter& output, const JobSettings& settings,
     output.write_text("%%BeginFeature: *PageSize " + comment_text(settings.paper.name) + "\n");
     output.write_text("<< /PageSize [" + size + "] >> setpagedevice\n");
     output.write_text("%%EndFeature\n");
-    const SheetMargins& m = settings.margins;
-    output.write_text("/tlxoff " + std::to_string(m.left) + " def \n");
-    if (m.right != 18 || m.top != 18 || m.bottom != 18 || m.left != 18)
-        output.write_text("/rm " + std::to_string(m.right) + " def /topm " + std::to_string(m.top) +
-                          " def /botm " + std::to_string(m.bottom) + " def\n");
     output.write_text(size + " DInit\n");
-    if (settings.landscape) output.write_text(settings.turned_right ? "RLAND\n" : "LAND\n");
-    if (settings.landscape && settings.spooler_turns) output.write_text("SPUN\n");
-    output.write_text(settings.compressed ? "Cmp+\n" : "Norm\n");
-    output.write_text(kFontLines[static_cast<std::size_t>(settings.font_number - 1)]);
-    if (settings.point_size != 0.0f)
-        output.write_text("/CurPoint " + format_fixed(settings.point_size, kPointSize) +
-                          " def\nNewFont\n");
-    if (settings.line_spacing != 0.0f)
-        output.write_text(format_fixed(settings.line_spacing, kLayoutSize) + " Lead\n");
-    if (settings.column_width != 0.0f)
-        output.write_text(format_fixed(settings.column_width, kLayoutSize) + " Pitch\n");
+    write_font_setup(output, settings);
+    output.write_text(sheet_line(geometry));
     output.write_text("%%EndSetup\n");
+}
+
+void write_trailer(TextModeWriter& output, const JobSettings& settings, std::uint64_t pages) {
+    output.write_text("%%Trailer\n");
+    output.write_text("DEnd\n");
+    if (!settings.header) output.write_text("%%Pages: " + std::to_string(pages) + "\n");
+    output.write_text("%%EOF\n");
 }

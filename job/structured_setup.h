@@ -9,7 +9,7 @@
 #include "job/structured_job.h"
 
 // The parts of a structured job around its pages: the DSC comments, the
-// prolog and the setup.
+// prolog, the setup and the trailer.
 
 // The prolog, less a first line that begins with "%!": the job's own
 // first line takes its place. Its line ends, CR LF or LF, leave as CR LF,
@@ -21,3 +21,7 @@ void write_comments(TextModeWriter& output, const JobSettings& settings, const J
 
 void write_setup(TextModeWriter& output, const JobSettings& settings,
                  const SheetGeometry& geometry);
+
+// The trailer, which puts back the page size in effect before the setup,
+// and the number of pages when the comments could not tell it.
+void write_trailer(TextModeWriter& output, const JobSettings& settings, std::uint64_t pages);
