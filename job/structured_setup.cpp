@@ -106,6 +106,7 @@ void write_setup(TextModeWriter& output, const JobSettings& settings,
     const std::string size =
         std::to_string(geometry.paper_width) + " " + std::to_string(geometry.paper_height);
     output.write_text("%%BeginSetup\n");
+    output.write_text("DBegin\n");
     output.write_text("%%BeginFeature: *PageSize " + comment_text(settings.paper.name) + "\n");
     output.write_text("<< /PageSize [" + size + "] >> setpagedevice\n");
     output.write_text("%%EndFeature\n");

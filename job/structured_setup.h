@@ -22,6 +22,6 @@ void write_comments(TextModeWriter& output, const JobSettings& settings, const J
 void write_setup(TextModeWriter& output, const JobSettings& settings,
                  const SheetGeometry& geometry);
 
-// The trailer, which puts back the page size in effect before the setup,
+// The trailer, which puts back the page device as the setup found it,
 // and the number of pages when the comments could not tell it.
 void write_trailer(TextModeWriter& output, const JobSettings& settings, std::uint64_t pages);
