@@ -176,6 +176,16 @@ bool read_margins(std::string_view text, SheetMargins& margins) {
     return true;
 }
 
+// The margins must leave at least an inch of the paper for the text.
+bool leaves_room(const JobSettings& settings) {
+    constexpr int kInch = 72;
+    const bool turned = settings.landscape;
+    const int across = turned ? settings.paper.height : settings.paper.width;
+    const int down = turned ? settings.paper.width : settings.paper.height;
+    const SheetMargins& m = settings.margins;
+    return across - m.left - m.right >= kInch && down - m.top - m.bottom >= kInch;
+}
+
 // The layout options; the argument that cannot be taken, or null.
 const char* read_layout(ArgumentList args, JobSettings& settings) {
     if (!read_layout_size('W', args, settings.column_width)) return value_argument('W', args);
@@ -261,5 +271,7 @@ OptionsResult read_options(ArgumentList command_line) {
         refusal.unknown_paper = std::move(result.unknown_paper);
         return refusal;
     }
+    if (const char* margins = value_argument('E', args); margins && !leaves_room(settings))
+        return unknown(margins);
     return result;
 }
