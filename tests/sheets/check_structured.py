@@ -467,19 +467,19 @@ def expect_side_margins(g, sheets):
 
 
 def hand_made(r, paper, font, pages, landscape=False):
-    """A structured job written by hand around the prolog of the source tree:
-    `pages` is a list of pages, each a list of (text, "R" or "W")."""
+    """A structured job written by hand around the prolog of the source tree
+    and the setup of the program's own job for the paper and font: `pages`
+    is a list of pages, each a list of (text, "R" or "W")."""
     name, w, h = MEDIA[paper]
-    with open(os.path.join(r.source_dir, "prolog", "POSTSCRI.DLD"), "rb") as f:
-        prolog = f.read().replace(b"\r\n", b"\n").split(b"\n", 1)[1].rstrip(b"\n")
+    with open(r.job(b"x\n", f"M={paper}", f"F={font}", *(["/L"] if landscape else [])),
+              "rb") as f:
+        job = f.read().decode("latin-1").replace("\r\n", "\n")
+    head = job[:job.index("%%EndSetup\n") + len("%%EndSetup\n")]
     esc = lambda t: t.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
     body = [f"%%Page: {k} {k}\nBP\n" + "".join(f"({esc(t)}){kind}\n" for t, kind in rows) + "EP\n"
             for k, rows in enumerate(pages, 1)]
-    job = ("%!PS-Adobe-3.0\n%%Pages: {n}\n%%EndComments\n%%BeginProlog\n".format(n=len(pages)) +
-           prolog.decode("latin-1") + "\n%%EndProlog\n%%BeginSetup\n"
-           f"<< /PageSize [{w} {h}] >> setpagedevice\n/tlxoff 18 def \n{w} {h} DInit\n" +
-           ("LAND\n" if landscape else "") + f"Norm\n{font}FONT\n%%EndSetup\n" +
-           "".join(body) + "%%Trailer\n%%EOF\n")
+    job = (head.replace("%%Pages: (atend)", f"%%Pages: {len(pages)}") + "".join(body) +
+           "%%Trailer\nDEnd\n%%EOF\n")
     r.count += 1
     path = os.path.join(r.work, f"hand{r.count}.ps")
     with open(path, "wb") as f:
@@ -490,35 +490,22 @@ def hand_made(r, paper, font, pages, landscape=False):
 @group("structured_safety_wrap", papers=BOTH)
 def group_safety_wrap(g, r, paper):
     """Rows that do not fit, as a program with other widths than the
-    printer's would write them: the prolog wraps them inside the margins,
-    with the mark, loses no character, and puts rows that the sheet has
-    no room for on a sheet of their own."""
+    printer's would write them: the prolog narrows each to the room
+    between the margins, in its own row, and loses no character; every
+    page stays one sheet."""
     long = "".join(chr(0x41 + i % 26) for i in range(300))
     for font in (1, 2, 3):
         for landscape in (False, True):
-            _, w, h = MEDIA[paper]
-            rows = math.floor(((w if landscape else h) - 36 + 0.01) / 12)
             label = f"{paper} F={font}{' /L' if landscape else ''}"
             with g.case(f"{label}: a row of 300 characters, as R and as W"):
                 page = [("first", "R"), (long, "R"), ("middle", "R"), (long, "W"),
                         ("end of the line", "R")]
-                sheets = print_job(hand_made(r, paper, font, [page], landscape), paper)
-                got = "".join(line.text for s in sheets for line in s.lines)
-                want = "".join(t for t, _ in page)
-                g.expect(got == want, "text read back: " + string_difference(got, want))
-                g.expect(len(sheets) == 1, f"{len(sheets)} sheets")
-                g.expect(sum(len(s.lines) for s in sheets) >= len(page) + 2,
-                         f"{sum(len(s.lines) for s in sheets)} printed lines: no row wrapped")
-                expect_margins(g, sheets)
-            with g.case(f"{label}: a full page whose first row does not fit"):
-                page = [(long, "R")] + [(f"row {i}", "R") for i in range(1, rows)]
                 sheets = print_job(hand_made(r, paper, font, [page, [("next page", "R")]],
                                              landscape), paper)
                 got = [line.text for s in sheets for line in s.lines]
-                g.expect("".join(got) == "".join(t for t, _ in page) + "next page",
-                         "text read back differs")
-                g.expect(len(sheets) == 3 and [l.text for l in sheets[2].lines] == ["next page"],
-                         f"{len(sheets)} sheets, the last with {sheets[-1].lines[:1]}")
+                want = [t for t, _ in page] + ["next page"]
+                g.expect(got == want, "rows read back: " + first_difference(got, want))
+                g.expect(len(sheets) == 2, f"{len(sheets)} sheets for 2 pages")
                 expect_margins(g, sheets)
 
 
