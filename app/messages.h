@@ -94,6 +94,14 @@ constexpr std::string_view kUnknownPaper = "\nUnknown paper %s\n";
 // size is kMostPaperFileBytes of options/paper_names.h.
 constexpr std::string_view kBadPaperFile =
     "\nPaper file %s must be a regular file of at most 65536 bytes\n";
+// A structured job's sheet that its layout does not fit on, by paper,
+// margins, size or spacing, whichever option led there.
+constexpr std::string_view kNoSheetRoom =
+    "\nThe margins leave less than an inch of the paper for the text\n";
+constexpr std::string_view kNoCharacterRoom =
+    "\nA character of this size does not fit between the left and right margins\n";
+constexpr std::string_view kNoRowRoom =
+    "\nA row of this size does not fit between the top and bottom margins\n";
 constexpr std::string_view kCannotOpenInput = "\nCannot open %s for input.\n";
 constexpr std::string_view kCannotOpenOutput = "\nCannot open %s for output.\n";
 constexpr std::string_view kOutputIsInput =

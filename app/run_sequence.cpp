@@ -10,6 +10,7 @@
 #include "app/prolog_path.h"
 #include "app/standard_streams.h"
 #include "job/job_writer.h"
+#include "job/layout/sheet_geometry.h"
 #include "job/structured_job.h"
 #include "options/paper_names.h"
 
@@ -153,6 +154,26 @@ void say_refusal(Console& console, const OptionsResult& options) {
     }
 }
 
+// A structured job whose layout does not fit on its sheet is refused
+// before any file is opened: its pages would each spill onto more sheets.
+bool refuse_sheet(Console& console, const JobSettings& settings) {
+    if (!settings.structured) return false;
+    switch (sheet_geometry(settings).fault) {
+        case SheetFault::none:
+            return false;
+        case SheetFault::no_room:
+            console.say(messages::kNoSheetRoom);
+            break;
+        case SheetFault::character:
+            console.say(messages::kNoCharacterRoom);
+            break;
+        case SheetFault::row:
+            console.say(messages::kNoRowRoom);
+            break;
+    }
+    return true;
+}
+
 // "--help", "-h", "/?" and "--version" alone are answered on standard
 // output; the exit status then tells whether the answer reached it. "/?"
 // is how DOS and Windows users ask; it is answered on every system, as
@@ -185,6 +206,7 @@ int run_sequence(ArgumentList args) {
         say_refusal(console, options);
         return kFailure;
     }
+    if (refuse_sheet(console, options.settings)) return kFailure;
     const JobFiles files{args[1], args[2], prolog_path_for(program_path(args[0]))};
     return convert(console, files, options.settings, standard);
 }

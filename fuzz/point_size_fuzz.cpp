@@ -1,7 +1,7 @@
-// Fuzzes the point-size reader and the fixed-point formatter of the
-// point-size line against slow exact references: the reader on any text,
-// the formatter on any finite double at 0 to 40 decimals, and above all
-// on the stored 32-bit point sizes at "%5.2f".
+// Fuzzes the point-size reader and the formatter of the sizes a job writes
+// against slow exact references: the reader on any text, the formatter on
+// the stored 32-bit sizes of the accepted range and on every float from 0
+// to the largest it takes, at "%5.2f".
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
@@ -27,13 +27,13 @@ std::string padded(std::string text, int width) {
     return text;
 }
 
-void check_format(double value, FixedFormat format) {
-    if (!std::isfinite(value)) return;
-    const std::string expected = padded(exact_fixed(value, format.precision), format.width);
-    const std::string actual = format_fixed(value, format);
+void check_format(float value) {
+    if (!(value >= 0.0f && value <= kMaxSize)) return;  // sizes are never negative
+    const std::string expected = padded(exact_fixed(static_cast<double>(value), 2), 5);
+    const std::string actual = format_hundredths(hundredths(value), 5);
     if (actual == expected) return;
-    (void)std::fprintf(stderr, "%a at %%%d.%df: \"%s\", expected \"%s\"\n", value, format.width,
-                       format.precision, actual.c_str(), expected.c_str());
+    (void)std::fprintf(stderr, "%a at %%5.2f: \"%s\", expected \"%s\"\n",
+                       static_cast<double>(value), actual.c_str(), expected.c_str());
     std::abort();
 }
 
@@ -62,22 +62,12 @@ void check_reading(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider fuzz(data, size);
-    static const FixedFormat kPointSizeFormat = parse_fixed_directive("5.2");
-    switch (fuzz.ConsumeIntegralInRange(0, 3)) {
+    switch (fuzz.ConsumeIntegralInRange(0, 2)) {
         case 0:  // the range of accepted point sizes
-            check_format(fuzz.ConsumeFloatingPointInRange(1.0f, 99.99f), kPointSizeFormat);
+            check_format(fuzz.ConsumeFloatingPointInRange(1.0f, 99.99f));
             return 0;
-        case 1: {  // any float, as every stored point size is one
-            const auto value =
-                static_cast<double>(std::bit_cast<float>(fuzz.ConsumeIntegral<std::uint32_t>()));
-            check_format(value, kPointSizeFormat);
-            check_format(value,
-                         {fuzz.ConsumeIntegralInRange(0, 60), fuzz.ConsumeIntegralInRange(0, 40)});
-            return 0;
-        }
-        case 2:
-            check_format(std::bit_cast<double>(fuzz.ConsumeIntegral<std::uint64_t>()),
-                         {fuzz.ConsumeIntegralInRange(0, 60), fuzz.ConsumeIntegralInRange(0, 40)});
+        case 1:  // any float, as every stored size is one
+            check_format(std::bit_cast<float>(fuzz.ConsumeIntegral<std::uint32_t>()));
             return 0;
         default:  // the text after "P="
             check_reading(fuzz.ConsumeRandomLengthString(kMaxText));

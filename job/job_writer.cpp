@@ -1,10 +1,9 @@
 #include "job/job_writer.h"
 
-#include <array>
 #include <string_view>
 
 #include "job/body/line_ends.h"
-#include "job/fixed_format.h"
+#include "job/setup_words.h"
 
 namespace {
 
@@ -13,10 +12,6 @@ constexpr std::string_view kPageEnd = "FF \n";
 constexpr std::string_view kMargin = "/tlxoff 18 def \n";
 constexpr std::string_view kInit = "Init\n";
 constexpr std::string_view kLandscape = "LAND\n";
-constexpr std::string_view kCompressed = "Cmp+\n";
-constexpr std::string_view kNormal = "Norm\n";
-constexpr std::array<std::string_view, 3> kFontLines = {"1FONT\n", "2FONT\n", "3FONT\n"};
-constexpr std::string_view kPointSize = "/CurPoint %5.2f def\nNewFont\n";
 constexpr unsigned char kEndOfJob = 0x04;
 
 }  // namespace
@@ -54,22 +49,7 @@ void JobWriter::write_setup() {
     output_.write_text(kMargin);
     output_.write_text(kInit);
     if (settings_.landscape) output_.write_text(kLandscape);
-    output_.write_text(settings_.compressed ? kCompressed : kNormal);
-    output_.write_text(kFontLines[static_cast<std::size_t>(settings_.font_number - 1)]);
-    if (settings_.point_size != 0.0f) write_point_size();
-}
-
-// The point-size lines, with the number in place of the "%W.Pf" of their
-// format.
-void JobWriter::write_point_size() {
-    const std::string_view format = kPointSize;
-    const std::size_t percent = format.find('%');
-    const std::size_t f = format.find('f', percent);
-    const FixedFormat directive =
-        parse_fixed_directive(format.substr(percent + 1, f - percent - 1));
-    output_.write_text(format.substr(0, percent));
-    output_.write_text(format_fixed(settings_.point_size, directive));
-    output_.write_text(format.substr(f + 1));
+    write_font_setup(output_, settings_);
 }
 
 // Stops at the end of the input, or as soon as the output has failed, so

@@ -38,7 +38,6 @@ class JobWriter {
 
     void copy_prolog(TextModeReader& prolog);
     void write_setup();
-    void write_point_size();
     void write_body(TextModeReader& input, const BodyKernel& kernel);
     void write_trailer();
 

@@ -196,16 +196,6 @@ bool read_margins(std::string_view text, SheetMargins& margins) {
     return true;
 }
 
-// The margins must leave at least an inch of the paper for the text.
-bool leaves_room(const JobSettings& settings) {
-    constexpr int kInch = 72;
-    const bool turned = settings.landscape;
-    const int across = turned ? settings.paper.height : settings.paper.width;
-    const int down = turned ? settings.paper.width : settings.paper.height;
-    const SheetMargins& m = settings.margins;
-    return across - m.left - m.right >= kInch && down - m.top - m.bottom >= kInch;
-}
-
 // The layout options, each against its own range; the refusal of the
 // first that cannot be taken, in the order W, S, E.
 Refusal read_layout(const ScannedOptions& options, JobSettings& settings) {
@@ -302,6 +292,5 @@ OptionsResult read_options(ArgumentList command_line) {
         refusal_result.paper_file = std::move(result.paper_file);
         return refusal_result;
     }
-    if (options.given('E') && !leaves_room(result.settings)) return unknown(options.argument('E'));
     return result;
 }

@@ -2,20 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <string>
+#include <cstddef>
 
 #include "job/fixed_format.h"
+#include "job/layout/font_widths.h"
 
 namespace {
 
-// The prolog's numbers: a line's lead equal to its point size unless the
-// job sets it, and 0.01 points that keep rounding from pushing
-// off what just fits.
+// 0.01 points that keep rounding from pushing off what just fits.
 constexpr double kEps = 0.01;
 constexpr double kColumnEm = 0.6;  // Courier's width, and the wrap mark's
-constexpr int kHeaderRows = 2;     // the header's line and the white below it
+constexpr std::uint32_t kMarkUnits = 600;
+constexpr std::uint32_t kWideBoxUnits = 1200;  // a box two columns wide, never cut
+constexpr std::uint32_t kHeaderRows = 2;       // the header's line and the white below it
+constexpr double kHeaderScale = 0.8;           // the header's size against the text's
 constexpr double kDefaultSize = 12;
+constexpr double kInch = 72;
 
 // Some glyphs reach a little out of their cell: rows start and end this
 // share of the point size inside the margins.
@@ -23,15 +25,41 @@ double overhang(int font_number) {
     return font_number == 1 ? 0.03 : 0.07;
 }
 
-// A size as the prolog reads it from its setup line: rounded to
-// hundredths as the line prints it (P=9.999 is 10.00).
-double job_size(float size) {
-    return std::strtod(format_fixed(size, {5, 2}).c_str(), nullptr);
+// How far the ink of a font's glyphs reaches above and below the
+// baseline, in 1/1000 em of its height: of ASCII, all that a text that is
+// not UTF-8 prints, and of every glyph of the font sets. Measured with
+// Ghostscript's bbox device on the prolog's fonts (the URW fonts, the
+// drawn and composed glyphs of the sets), rounded up: Courier's bar
+// (-250 to 825), Helvetica's dollar and g, Times' bar; in the sets a sign
+// of Symbol, Helvetica's A ring and its letters with an ogonek, Times'
+// Latin Extended-A. The header's smaller size stays within them.
+struct Ink {
+    double above;
+    double below;
+};
+// Rendering moves the edge of a glyph by a fraction of a device pixel,
+// and a turned sheet is rendered on another grid: this much more white.
+constexpr double kInkSlack = 0.1;
+constexpr Ink kAsciiInk[3] = {{825, 250}, {770, 218}, {749, 249}};
+constexpr Ink kSetsInk[3] = {{916, 250}, {953, 299}, {923, 281}};
+
+// The widest character a row may have to hold.
+std::uint32_t widest(const JobSettings& settings) {
+    const auto font = static_cast<std::size_t>(settings.font_number - 1);
+    const FontWidths& widths = kFontWidths[font];
+    std::uint32_t most = 0;
+    const std::size_t last = settings.utf8 ? 0xFF : 0x7E;  // 8-bit codes print as '*'
+    for (std::size_t code = 0x20; code <= last; ++code)
+        most = std::max<std::uint32_t>(most, widths[code]);
+    if (!settings.utf8) return most;
+    for (const FontWidths& set : kSetWidths[font])
+        for (const std::uint16_t w : set) most = std::max<std::uint32_t>(most, w);
+    return std::max(most, kWideBoxUnits);
 }
 
-double job_point_size(float point_size) {
-    if (point_size == 0.0f) return kDefaultSize;
-    return job_size(point_size);
+int turn_of(const JobSettings& settings) {
+    if (!settings.landscape || settings.spooler_turns) return 0;
+    return settings.turned_right ? 2 : 1;
 }
 
 }  // namespace
@@ -40,7 +68,8 @@ SheetGeometry sheet_geometry(const JobSettings& settings) {
     SheetGeometry g;
     g.paper_width = settings.paper.width;
     g.paper_height = settings.paper.height;
-    g.point_size = job_point_size(settings.point_size);
+    g.turn = turn_of(settings);
+    g.point_size = settings.point_size == 0.0f ? kDefaultSize : written_size(settings.point_size);
     const double across = settings.landscape ? g.paper_height : g.paper_width;
     const double down = settings.landscape ? g.paper_width : g.paper_height;
     const double psz = g.point_size;
@@ -48,24 +77,41 @@ SheetGeometry sheet_geometry(const JobSettings& settings) {
     const double cols = settings.compressed ? 132 : 80;
     const double ovh = overhang(settings.font_number);
     const SheetMargins& m = settings.margins;
-    const double lm = m.left + psz * ovh;
-    const double lim = across - m.right - psz * ovh;
+    g.left = m.left + psz * ovh;
+    g.limit = across - m.right - psz * ovh;
     // The columns of 12-point Courier fit across; the font is narrowed to
     // fit them where the paper is a little too narrow (A4 portrait). A
     // column width of its own sets the font's width instead.
-    const double xs =
-        settings.column_width != 0.0f
-            ? job_size(settings.column_width) / kColumnEm / psz
-            : std::min((lim - lm) / (cols * kColumnEm * kDefaultSize * hsc), 1.0) * hsc;
-    const double em = psz * xs;
-    const double units = std::floor((lim - lm + kEps) / em * 1000);
+    const double room = g.limit - g.left;
+    g.x_scale = settings.column_width != 0.0f
+                    ? written_size(settings.column_width) / kColumnEm / psz
+                    : std::min(room / (cols * kColumnEm * kDefaultSize * hsc), 1.0) * hsc;
+    const double em = psz * g.x_scale;
+    const double units = std::floor((room + kEps) / em * 1000);
     g.row_units = units > 0 ? static_cast<std::uint32_t>(units) : 0;
-    const auto mark = static_cast<std::uint32_t>(kColumnEm * 1000);
-    g.wrapped_units = g.row_units > mark ? g.row_units - mark : 0;
-    const double lead = settings.line_spacing != 0.0f ? job_size(settings.line_spacing) : psz;
-    const double fit = std::floor((down - m.top - m.bottom + kEps) / lead);
-    int rows = static_cast<int>(fit) - (settings.header ? kHeaderRows : 0);
-    if (settings.page_length_given) rows = std::min<int>(rows, settings.page_length);
-    g.text_rows = static_cast<std::uint32_t>(std::max(rows, 1));
+    g.wrapped_units = g.row_units > kMarkUnits ? g.row_units - kMarkUnits : 0;
+    g.lead = settings.line_spacing != 0.0f ? written_size(settings.line_spacing) : psz;
+    g.header_size = psz * kHeaderScale * std::min(g.x_scale / hsc, 1.0);
+    g.header_rows = settings.header ? kHeaderRows : 0;
+
+    // The first row's ink starts at the top margin, the last row's ends
+    // above the bottom margin, whatever glyphs they hold.
+    const Ink& ink = (settings.utf8 ? kSetsInk : kAsciiInk)[settings.font_number - 1];
+    const double above = ink.above / 1000 * psz + kInkSlack;
+    const double below = ink.below / 1000 * psz + kInkSlack;
+    g.first_baseline = down - m.top - above;
+    const double span = g.first_baseline - below - m.bottom;
+    const double fit = span < -kEps ? 0 : std::floor((span + kEps) / g.lead) + 1;
+    const double text_rows = fit - g.header_rows;
+    double rows = text_rows;
+    if (settings.page_length_given) rows = std::min<double>(rows, settings.page_length);
+    g.text_rows = static_cast<std::uint32_t>(std::max(rows, 1.0));
+
+    if (across - m.left - m.right < kInch || down - m.top - m.bottom < kInch)
+        g.fault = SheetFault::no_room;
+    else if (g.wrapped_units < widest(settings))
+        g.fault = SheetFault::character;
+    else if (text_rows < 1)
+        g.fault = SheetFault::row;
     return g;
 }

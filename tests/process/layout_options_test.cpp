@@ -50,19 +50,30 @@ TEST_F(LayoutOptions, SetupLines) {
         std::vector<std::string> options;
         const char* setup;
     };
+    // The sheet line: the turn, where rows start and end, the first
+    // baseline, the lead, the size, the font's width, the header's size and
+    // rows.
     const Case cases[] = {
-        {{"/D"}, "/tlxoff 18 def \r\n612 792 DInit\r\nNorm\r\n1FONT\r\n"},
+        {{"/D"},
+         "612 792 DInit\r\nNorm\r\n1FONT\r\n0 18.36 593.64 764 12.00 12.00 0.9987 9.588 0 "
+         "Sheet\r\n"},
         {{"E=72,36,54,90"},
-         "/tlxoff 72 def \r\n/rm 36 def /topm 54 def /botm 90 def\r\n612 792 DInit\r\nNorm\r\n"
-         "1FONT\r\n"},
+         "612 792 DInit\r\nNorm\r\n1FONT\r\n0 72.36 575.64 728 12.00 12.00 0.8737 8.388 0 "
+         "Sheet\r\n"},
         {{"S=9", "P=9"},
-         "/tlxoff 18 def \r\n612 792 DInit\r\nNorm\r\n1FONT\r\n/CurPoint  9.00 def\r\nNewFont\r\n"
-         "9.00 Lead\r\n"},
-        {{"W=4.235"}, "/tlxoff 18 def \r\n612 792 DInit\r\nNorm\r\n1FONT\r\n4.24 Pitch\r\n"},
-        {{"/R"}, "/tlxoff 18 def \r\n612 792 DInit\r\nRLAND\r\nNorm\r\n1FONT\r\n"},
-        {{"/L", "/O"}, "/tlxoff 18 def \r\n612 792 DInit\r\nLAND\r\nSPUN\r\nNorm\r\n1FONT\r\n"},
+         "612 792 DInit\r\nNorm\r\n1FONT\r\n/CurPoint  9.00 def\r\nNewFont\r\n"
+         "0 18.27 593.73 766.475 9.00 9.00 0.9991 7.1933 0 Sheet\r\n"},
+        {{"W=4.235"},
+         "612 792 DInit\r\nNorm\r\n1FONT\r\n0 18.36 593.64 764 12.00 12.00 0.5889 5.6533 0 "
+         "Sheet\r\n"},
+        {{"/R"},
+         "612 792 DInit\r\nNorm\r\n1FONT\r\n2 18.36 773.64 584 12.00 12.00 1 9.6 0 Sheet\r\n"},
+        {{"/L", "/O"},
+         "612 792 DInit\r\nNorm\r\n1FONT\r\n0 18.36 773.64 584 12.00 12.00 1 9.6 0 Sheet\r\n"},
         // Without a turn the spooler has nothing to turn.
-        {{"/O"}, "/tlxoff 18 def \r\n612 792 DInit\r\nNorm\r\n1FONT\r\n"},
+        {{"/O"},
+         "612 792 DInit\r\nNorm\r\n1FONT\r\n0 18.36 593.64 764 12.00 12.00 0.9987 9.588 0 "
+         "Sheet\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[0]);

@@ -31,6 +31,14 @@ std::string lines(const std::vector<std::string>& each) {
     return text;
 }
 
+// Where the rows go on A4 in 12-point Courier: 80 columns narrowed to the
+// paper, the first baseline below the top margin by Courier's tallest
+// glyph, or by the font sets' with /U.
+const std::string kA4Sheet = "0 18.36 576.64 814 12.00 12.00 0.9692 9.3047 0 Sheet";
+// The header takes the first two rows.
+const std::string kA4HeaderSheet = "0 18.36 576.64 814 12.00 12.00 0.9692 9.3047 2 Sheet";
+const std::string kA4SetsSheet = "0 18.36 576.64 812.908 12.00 12.00 0.9692 9.3047 0 Sheet";
+
 // What a job holds around its pages.
 struct JobFrame {
     std::string title = "in.txt";
@@ -38,24 +46,25 @@ struct JobFrame {
     std::string pages = "(atend)";  // or the number
     std::string media = "a4 595 842";
     bool landscape = false;
-    std::vector<std::string> setup = {"595 842 DInit", "Norm", "1FONT"};
+    std::vector<std::string> setup = {"595 842 DInit", "Norm", "1FONT", kA4Sheet};
 };
 
 std::string job(const JobFrame& frame, const std::vector<std::string>& pages,
                 std::size_t page_count) {
     const std::string size = frame.media.substr(frame.media.find(' ') + 1);
-    std::string text =
-        lines({"%!PS-Adobe-3.0", std::string("%%Creator: vantrel ") + VANTREL_VERSION,
-               "%%Title: " + frame.title, "%%CreationDate: " + frame.date,
-               "%%Pages: " + frame.pages, "%%DocumentMedia: " + frame.media + " 0 () ()",
-               frame.landscape ? "%%Orientation: Landscape" : "%%Orientation: Portrait",
-               "%%EndComments", "%%BeginProlog", "/p 1 def", "%%EndProlog", "%%BeginSetup",
-               "%%BeginFeature: *PageSize " + frame.media.substr(0, frame.media.find(' ')),
-               "<< /PageSize [" + size +
-                   "] >> userdict /CUPSsetpagedevice known { CUPSsetpagedevice } { "
-                   "setpagedevice } ifelse",
-               "%%EndFeature", "/tlxoff 18 def "});
-    text += lines(frame.setup) + lines({"%%EndSetup"}) + lines(pages) + lines({"%%Trailer"});
+    std::string text = lines(
+        {"%!PS-Adobe-3.0", std::string("%%Creator: vantrel ") + VANTREL_VERSION,
+         "%%Title: " + frame.title, "%%CreationDate: " + frame.date, "%%Pages: " + frame.pages,
+         "%%DocumentMedia: " + frame.media + " 0 () ()",
+         frame.landscape ? "%%Orientation: Landscape" : "%%Orientation: Portrait", "%%EndComments",
+         "%%BeginProlog", "/p 1 def", "%%EndProlog", "%%BeginSetup", "DBegin",
+         "%%BeginFeature: *PageSize " + frame.media.substr(0, frame.media.find(' ')),
+         "<< /PageSize [" + size +
+             "] >> userdict /CUPSsetpagedevice known { CUPSsetpagedevice } { "
+             "setpagedevice } ifelse",
+         "%%EndFeature"});
+    text +=
+        lines(frame.setup) + lines({"%%EndSetup"}) + lines(pages) + lines({"%%Trailer", "DEnd"});
     if (frame.pages == "(atend)") text += lines({"%%Pages: " + std::to_string(page_count)});
     return text + lines({"%%EOF"});
 }
@@ -133,7 +142,7 @@ TEST_F(Structured, RowsAndSheetBreaks) {
         std::vector<std::string> options;
         std::string input;
         std::vector<std::vector<std::string>> sheets;
-        std::vector<std::string> setup = {"595 842 DInit", "Norm", "1FONT"};
+        std::vector<std::string> setup = {"595 842 DInit", "Norm", "1FONT", kA4Sheet};
     };
     const std::string x79(79, 'x');
     const std::string i213(213, 'i');
@@ -167,7 +176,8 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          {"F=2"},
          std::string(216, 'i') + "\n" + std::string(217, 'i'),
          {{"(" + std::string(216, 'i') + ")R", "(" + i213 + ")W", "(iiii)R"}},
-         {"595 842 DInit", "Norm", "2FONT"}},
+         {"595 842 DInit", "Norm", "2FONT",
+          "0 18.84 576.16 814.66 12.00 12.00 0.9676 9.2887 0 Sheet"}},
         {"escapes are one character",
          {},
          std::string(79, '(') + "((\n",
@@ -202,7 +212,8 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          {"/U"},
          "\xEF\xBB\xBF"
          "caf\xC3\xA9 e\xCC\x81 \xE2\x82\xAC \xE4\xB8\x80\n",
-         {{"(caf\\351 \\351 \\200 )show", "U5(\\201\\202)R"}}},
+         {{"(caf\\351 \\351 \\200 )show", "U5(\\201\\202)R"}},
+         {"595 842 DInit", "Norm", "1FONT", kA4SetsSheet}},
         {"/U: the font set changes inside a row and goes on in the row after a cut; a page "
          "starts in the family's own font",
          {"/U", "P=24"},
@@ -225,7 +236,8 @@ TEST_F(Structured, RowsAndSheetBreaks) {
            "(\\273\\276\\272)R", "()show", "U4(\\214\\200\\254\\220 )show", "U5(\\226 \\230)R",
            "()show", "U3(\\266)R"},
           {"()show", "U3(\\266)R"}},
-         {"595 842 DInit", "Norm", "1FONT", "/CurPoint 24.00 def", "NewFont"}},
+         {"595 842 DInit", "Norm", "1FONT", "/CurPoint 24.00 def", "NewFont",
+          "0 18.72 576.28 801.916 24.00 24.00 0.968 18.5853 0 Sheet"}},
         {"/U: Helvetica measures the letters of a set by their own widths",
          {"/U", "F=2"},
          // 217 of "l with stroke", 222 units wide as "i" is.
@@ -243,11 +255,13 @@ TEST_F(Structured, RowsAndSheetBreaks) {
                }() +
                ")W",
            "(\\302\\302\\302\\302)R"}},
-         {"595 842 DInit", "Norm", "2FONT"}},
+         {"595 842 DInit", "Norm", "2FONT",
+          "0 18.84 576.16 812.464 12.00 12.00 0.9676 9.2887 0 Sheet"}},
         {"/U: a row is never cut between the halves of a wide character's box",
          {"/U"},
          std::string(78, 'x') + "\xE4\xB8\x80y\n",
-         {{"(" + std::string(78, 'x') + ")W", "()show", "U5(\\201\\202y)R"}}},
+         {{"(" + std::string(78, 'x') + ")W", "()show", "U5(\\201\\202y)R"}},
+         {"595 842 DInit", "Norm", "1FONT", kA4SetsSheet}},
         {"/T tab stops count the line's characters",
          {"/T", "T=4"},
          "a\tb\r\nab\tc\n",
@@ -256,17 +270,18 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          {"/L", "L=10"},
          std::string(111, 'x') + "\n" + std::string(112, 'x'),
          {{"(" + std::string(111, 'x') + ")R", "(" + std::string(110, 'x') + ")W", "(xx)R"}},
-         {"595 842 DInit", "LAND", "Norm", "1FONT"}},
+         {"595 842 DInit", "Norm", "1FONT", "1 18.36 823.64 567 12.00 12.00 1 9.6 0 Sheet"}},
         {"compressed",
          {"/C"},
          std::string(133, 'x') + "\n",
          {{"(" + std::string(131, 'x') + ")W", "(xx)R"}},
-         {"595 842 DInit", "Cmp+", "1FONT"}},
+         {"595 842 DInit", "Cmp+", "1FONT", "0 18.36 576.64 814 12.00 12.00 0.5833 9.6 0 Sheet"}},
         {"point size",
          {"P=24"},
          std::string(41, 'x') + "\n",
          {{"(" + std::string(39, 'x') + ")W", "(xx)R"}},
-         {"595 842 DInit", "Norm", "1FONT", "/CurPoint 24.00 def", "NewFont"}},
+         {"595 842 DInit", "Norm", "1FONT", "/CurPoint 24.00 def", "NewFont",
+          "0 18.72 576.28 804.1 24.00 24.00 0.968 18.5853 0 Sheet"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,20 +316,24 @@ TEST_F(Structured, Papers) {
     struct Case {
         std::vector<std::string> options;
         std::string media;
+        std::string sheet;
         const char* papersize = "a4";
     };
+    const std::string letter = "0 18.36 593.64 764 12.00 12.00 0.9987 9.588 0 Sheet";
     const Case cases[] = {
-        {{"M=Letter"}, "letter 612 792"},
-        {{"m=LEGAL"}, "legal 612 1008"},
-        {{"M=a3", "/D"}, "a3 842 1191"},
-        {{"M=A5"}, "a5 420 595"},
-        {{"M=b5"}, "b5 499 709"},
-        {{"M=Executive"}, "executive 522 756"},
-        {{"M=tabloid"}, "tabloid 792 1224"},
-        {{"M=612x792"}, "612x792 612 792"},
-        {{"M=842X595"}, "595x842 595 842"},
-        {{"/D"}, "letter 612 792", "letter"},
-        {{"/D", "M=A4"}, "a4 595 842", "letter"},
+        {{"M=Letter"}, "letter 612 792", letter},
+        {{"m=LEGAL"}, "legal 612 1008", "0 18.36 593.64 980 12.00 12.00 0.9987 9.588 0 Sheet"},
+        {{"M=a3", "/D"}, "a3 842 1191", "0 18.36 823.64 1163 12.00 12.00 1 9.6 0 Sheet"},
+        {{"M=A5"}, "a5 420 595", "0 18.36 401.64 567 12.00 12.00 0.6654 6.388 0 Sheet"},
+        {{"M=b5"}, "b5 499 709", "0 18.36 480.64 681 12.00 12.00 0.8026 7.7047 0 Sheet"},
+        {{"M=Executive"},
+         "executive 522 756",
+         "0 18.36 503.64 728 12.00 12.00 0.8425 8.088 0 Sheet"},
+        {{"M=tabloid"}, "tabloid 792 1224", "0 18.36 773.64 1196 12.00 12.00 1 9.6 0 Sheet"},
+        {{"M=612x792"}, "612x792 612 792", letter},
+        {{"M=842X595"}, "595x842 595 842", kA4Sheet},
+        {{"/D"}, "letter 612 792", letter, "letter"},
+        {{"/D", "M=A4"}, "a4 595 842", kA4Sheet, "letter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[0] + " with PAPERSIZE=" + c.papersize);
@@ -322,7 +341,7 @@ TEST_F(Structured, Papers) {
         JobFrame frame;
         frame.media = c.media;
         const std::string size = c.media.substr(c.media.find(' ') + 1);
-        frame.setup = {size + " DInit", "Norm", "1FONT"};
+        frame.setup = {size + " DInit", "Norm", "1FONT", c.sheet};
         expect_job(c.options, "a\n", job(frame, pages_of({{"(a)R"}}), 1));
     }
 }
@@ -441,6 +460,7 @@ TEST_F(Structured, HeaderOnEverySheet) {
         JobFrame frame;
         frame.title = c.title_comment;
         frame.pages = "3";
+        frame.setup.back() = kA4HeaderSheet;
         const std::string header = c.title_string + "(" + kInputDate + ")";
         expect_job(
             c.options, numbered_lines(1, 25),
@@ -452,6 +472,7 @@ TEST_F(Structured, HeaderOnEverySheet) {
     // Without L= the header's two rows come off what fits: 67 on A4.
     JobFrame frame;
     frame.pages = "2";
+    frame.setup.back() = kA4HeaderSheet;
     expect_job(
         {"/H"}, numbered_lines(1, 66),
         job(frame,
@@ -465,6 +486,7 @@ TEST_F(Structured, LongTitleIsCut) {
     JobFrame frame;
     frame.title = std::string(200, 'T');
     frame.pages = "1";
+    frame.setup.back() = kA4HeaderSheet;
     expect_job(
         {"H=" + title}, "a\n",
         job(frame, pages_of({{"(a)R"}}, "(" + std::string(200, 'T') + ")(" + kInputDate + ")"), 1));
@@ -485,6 +507,7 @@ TEST_F(Structured, HeaderOfStandardInputFromAFile) {
     JobFrame frame;
     frame.title = "standard input";
     frame.pages = "2";
+    frame.setup.back() = kA4HeaderSheet;
     EXPECT_BYTES_EQ(job(frame,
                         pages_of({numbered_rows(1, 10), numbered_rows(11, 12)},
                                  "(standard input)(" + kInputDate + ")"),
@@ -532,6 +555,7 @@ TEST_F(Structured, HeaderOfStandardInputFromAPipe) {
     frame.title = "standard input";
     frame.date = date;
     frame.pages = "3";
+    frame.setup.back() = kA4HeaderSheet;
     EXPECT_BYTES_EQ(
         job(frame,
             pages_of({numbered_rows(1, 10), numbered_rows(11, 20), numbered_rows(21, 25)},

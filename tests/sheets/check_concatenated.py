@@ -111,3 +111,39 @@ def group_appended(g, r):
             g.expect(len(first) == 3, f"the first line printed {len(first)} times")
             g.expect(len([l for l in lines if re.fullmatch(r"Page \d of \d", l)]) >= 2,
                      "no header of the structured job")
+
+
+def page_sizes(path):
+    """The page size of every printed sheet, with the paper not fixed: a
+    printer that has every paper a job asks for."""
+    hook = ("<< /EndPage { exch pop 2 ne { currentpagedevice /PageSize get aload pop "
+            "cvi exch cvi exch (SIZE ) print exch =only ( ) print = } if true } >> setpagedevice")
+    run = subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage",
+                          "-sPAPERSIZE=a4", "-c", hook, "-f", path],
+                         stdin=subprocess.DEVNULL, capture_output=True)
+    if run.returncode != 0:
+        raise Failure(f"gs exit {run.returncode}: {run.stdout[:300]!r}")
+    return re.findall(r"SIZE (\d+ \d+)", run.stdout.decode())
+
+
+@group("page_device")
+def group_page_device(g, r):
+    """A structured job leaves the page device as it found it: the job after
+    it in the same file prints on the paper it would alone."""
+    one = text_of(numbered(3))
+    kinds = [
+        ("A5 structured, then classic", [["M=A5", "/D"], []], ["420 595", "595 842"]),
+        ("A5 structured, then Letter structured", [["M=A5", "/D"], ["M=Letter", "/D"]],
+         ["420 595", "612 792"]),
+        ("A5 with a header, then classic twice", [["M=A5", "/H"], [], ["/L"]],
+         ["420 595", "595 842", "595 842"]),
+        ("classic, Letter structured, classic", [[], ["M=Letter", "/L"], []],
+         ["595 842", "612 792", "595 842"]),
+    ]
+    for name, arg_lists, want in kinds:
+        with g.case(name):
+            path = os.path.join(r.work, f"device{r.count}.ps")
+            with open(path, "wb") as f:
+                f.write(b"".join(job_to_stdout(r, one, *args) for args in arg_lists))
+            got = page_sizes(path)
+            g.expect(got == want, f"page sizes {got}, expected {want}")

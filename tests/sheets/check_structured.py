@@ -44,6 +44,9 @@ class Job:
     pages: list
     lead: float
     header: bool
+    font: int = 1
+    size: float = 12.0
+    utf8: bool = False
 
     def row_texts(self, page):
         return [text for text, _ in page.rows]
@@ -82,7 +85,7 @@ def ps_strings(line):
     return out
 
 
-def read_job(path, lead, header):
+def read_job(path, lead, header, utf8=False):
     with open(path, "rb") as f:
         data = f.read()
     if not data.endswith(b"\r\n"):
@@ -106,7 +109,24 @@ def read_job(path, lead, header):
                 page.rows.append((text, chr(line[-1])))
     if declared is None:
         raise Failure("no %%Pages: N in the job")
-    return Job(path, data, lines, declared, pages, lead, header)
+    font = next((int(l[:1]) for l in lines if re.fullmatch(rb"[123]FONT", l)), 1)
+    size = next((float(l.split()[1]) for l in lines if l.startswith(b"/CurPoint ")), 12.0)
+    return Job(path, data, lines, declared, pages, lead, header, font, size, utf8)
+
+
+# How far the ink of the job's glyphs reaches above and below the baseline,
+# in 1/1000 em, by font, of ASCII and of all the font sets (/U): Courier's
+# bar, Helvetica's dollar and g, Times' bar; a sign of Symbol, Helvetica's
+# A ring and ogonek, Times' Latin Extended-A. The rows keep their ink
+# inside the margins, with a tenth of a point for rendering to spare.
+INK = {(1, False): (825, 250), (2, False): (770, 218), (3, False): (749, 249),
+       (1, True): (916, 250), (2, True): (953, 299), (3, True): (923, 281)}
+INK_SLACK = 0.1
+
+
+def first_baseline(job):
+    """The first row's baseline, from the sheet's top edge."""
+    return 18 + INK[job.font, job.utf8][0] / 1000 * job.size + INK_SLACK
 
 
 def text_lines(job):
@@ -145,10 +165,10 @@ def expected_lines(text, tab=3, ctrl_z_is_text=False):
 # ---------------------------------------------------------------- the sheets
 
 
-def rows_on(sheet, lead, header):
+def rows_on(sheet, job):
     """A printed sheet as {row: text} for the rows that print something, and
     the header's strings; fails where a line is off the rows' baselines."""
-    top = 18 + 0.775 * lead
+    lead, header, top = job.lead, job.header, first_baseline(job)
     rows, head = {}, []
     for line in sheet.lines:
         index = round((line.base - top) / lead)
@@ -182,7 +202,7 @@ def expect_sheets_as_pages(g, job, sheets, numbers=None):
         return
     for sheet, k in zip(sheets, numbers):
         page = job.pages[k - 1]
-        rows, head = rows_on(sheet, job.lead, job.header)
+        rows, head = rows_on(sheet, job)
         want = page_rows(job, page)
         if rows != want:
             extra = sorted(set(rows) - set(want))
@@ -198,7 +218,9 @@ def expect_sheets_as_pages(g, job, sheets, numbers=None):
 def rows_that_fit(job, paper, landscape, length=None):
     _, w, h = MEDIA[paper]
     sh = w if landscape else h
-    rows = math.floor((sh - 36 + 0.01) / job.lead) - (2 if job.header else 0)
+    above, below = INK[job.font, job.utf8]
+    ink = (above + below) / 1000 * job.size + 2 * INK_SLACK
+    rows = math.floor((sh - 36 - ink + 0.01) / job.lead) + 1 - (2 if job.header else 0)
     return min(rows, length) if length else rows
 
 
@@ -245,7 +267,8 @@ def check_job(g, job, paper, want_pages, landscape, length=None):
 
 def structured(r, text, paper, *args, lead=12.0):
     path = r.job(text, f"M={paper}", *args)
-    return read_job(path, lead, "/H" in args or any(a.startswith("H=") for a in args))
+    return read_job(path, lead, "/H" in args or any(a.startswith("H=") for a in args),
+                    "/U" in args)
 
 
 # ---------------------------------------------------------------- texts
@@ -445,19 +468,19 @@ def expect_side_margins(g, sheets):
 
 
 def hand_made(r, paper, font, pages, landscape=False):
-    """A structured job written by hand around the prolog of the source tree:
-    `pages` is a list of pages, each a list of (text, "R" or "W")."""
+    """A structured job written by hand around the prolog of the source tree
+    and the setup of the program's own job for the paper and font: `pages`
+    is a list of pages, each a list of (text, "R" or "W")."""
     name, w, h = MEDIA[paper]
-    with open(os.path.join(r.source_dir, "prolog", "POSTSCRI.DLD"), "rb") as f:
-        prolog = f.read().replace(b"\r\n", b"\n").split(b"\n", 1)[1].rstrip(b"\n")
+    with open(r.job(b"x\n", f"M={paper}", f"F={font}", *(["/L"] if landscape else [])),
+              "rb") as f:
+        job = f.read().decode("latin-1").replace("\r\n", "\n")
+    head = job[:job.index("%%EndSetup\n") + len("%%EndSetup\n")]
     esc = lambda t: t.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
     body = [f"%%Page: {k} {k}\nBP\n" + "".join(f"({esc(t)}){kind}\n" for t, kind in rows) + "EP\n"
             for k, rows in enumerate(pages, 1)]
-    job = ("%!PS-Adobe-3.0\n%%Pages: {n}\n%%EndComments\n%%BeginProlog\n".format(n=len(pages)) +
-           prolog.decode("latin-1") + "\n%%EndProlog\n%%BeginSetup\n"
-           f"<< /PageSize [{w} {h}] >> setpagedevice\n/tlxoff 18 def \n{w} {h} DInit\n" +
-           ("LAND\n" if landscape else "") + f"Norm\n{font}FONT\n%%EndSetup\n" +
-           "".join(body) + "%%Trailer\n%%EOF\n")
+    job = (head.replace("%%Pages: (atend)", f"%%Pages: {len(pages)}") + "".join(body) +
+           "%%Trailer\nDEnd\n%%EOF\n")
     r.count += 1
     path = os.path.join(r.work, f"hand{r.count}.ps")
     with open(path, "wb") as f:
@@ -468,35 +491,22 @@ def hand_made(r, paper, font, pages, landscape=False):
 @group("structured_safety_wrap", papers=BOTH)
 def group_safety_wrap(g, r, paper):
     """Rows that do not fit, as a program with other widths than the
-    printer's would write them: the prolog wraps them inside the margins,
-    with the mark, loses no character, and puts rows that the sheet has
-    no room for on a sheet of their own."""
+    printer's would write them: the prolog narrows each to the room
+    between the margins, in its own row, and loses no character; every
+    page stays one sheet."""
     long = "".join(chr(0x41 + i % 26) for i in range(300))
     for font in (1, 2, 3):
         for landscape in (False, True):
-            _, w, h = MEDIA[paper]
-            rows = math.floor(((w if landscape else h) - 36 + 0.01) / 12)
             label = f"{paper} F={font}{' /L' if landscape else ''}"
             with g.case(f"{label}: a row of 300 characters, as R and as W"):
                 page = [("first", "R"), (long, "R"), ("middle", "R"), (long, "W"),
                         ("end of the line", "R")]
-                sheets = print_job(hand_made(r, paper, font, [page], landscape), paper)
-                got = "".join(line.text for s in sheets for line in s.lines)
-                want = "".join(t for t, _ in page)
-                g.expect(got == want, "text read back: " + string_difference(got, want))
-                g.expect(len(sheets) == 1, f"{len(sheets)} sheets")
-                g.expect(sum(len(s.lines) for s in sheets) >= len(page) + 2,
-                         f"{sum(len(s.lines) for s in sheets)} printed lines: no row wrapped")
-                expect_margins(g, sheets)
-            with g.case(f"{label}: a full page whose first row does not fit"):
-                page = [(long, "R")] + [(f"row {i}", "R") for i in range(1, rows)]
                 sheets = print_job(hand_made(r, paper, font, [page, [("next page", "R")]],
                                              landscape), paper)
                 got = [line.text for s in sheets for line in s.lines]
-                g.expect("".join(got) == "".join(t for t, _ in page) + "next page",
-                         "text read back differs")
-                g.expect(len(sheets) == 3 and [l.text for l in sheets[2].lines] == ["next page"],
-                         f"{len(sheets)} sheets, the last with {sheets[-1].lines[:1]}")
+                want = [t for t, _ in page] + ["next page"]
+                g.expect(got == want, "rows read back: " + first_difference(got, want))
+                g.expect(len(sheets) == 2, f"{len(sheets)} sheets for 2 pages")
                 expect_margins(g, sheets)
 
 
@@ -719,7 +729,7 @@ def group_header(g, r):
                                      DATE.fullmatch(page.header[1]) and
                                      page.header[2] == f"Page {k} of {n}",
                                      f"page {k}: header strings {page.header!r}")
-                            _, head = rows_on(sheet, job.lead, True)
+                            _, head = rows_on(sheet, job)
                             g.expect(head == page.header, f"sheet {k}: header {head!r}")
                             top = min(l.base for l in sheet.lines)
                             heads = sorted((l for l in sheet.lines if abs(l.base - top) < 0.1),
@@ -747,7 +757,7 @@ def group_header(g, r):
         g.expect(run.returncode == 0, f"exit {run.returncode}")
         job = read_job(os.path.join(folder, "out.ps"), 12.0, True)
         sheets = print_job(job.path, "letter")
-        g.expect(len(sheets) == 1 and rows_on(sheets[0], 12.0, True)[1][0::2] ==
+        g.expect(len(sheets) == 1 and rows_on(sheets[0], job)[1][0::2] ==
                  ["standard input", "Page 1 of 1"], f"header {job.pages[0].header}")
 
 

@@ -4,40 +4,42 @@
 
 namespace {
 
-struct FixedCase {
-    double value;
-    const char* directive;
-    const char* text;
+struct SizeCase {
+    float size;
+    std::int64_t hundredths;
+    const char* text;  // at "%5.2f"
 };
 
-// The point sizes are stored as 32-bit floats: each case takes the exact
-// value of the float, not of the decimal literal.
-TEST(FormatFixed, RoundsTheExactValueWithTiesUpward) {
-    const FixedCase cases[] = {
-        {12.0f, "5.2", "12.00"},
-        {9.5f, "5.2", " 9.50"},
-        {10.125f, "5.2", "10.13"},
-        {2.675f, "5.2", " 2.67"},
-        {9.999f, "5.2", "10.00"},
-        {99.99f, "5.2", "99.99"},
-        {1.0f, "5.2", " 1.00"},
-        {0.125, "5.2", " 0.13"},
-        {0.005, ".2", "0.01"},
-        {-2.5, ".0", "-3"},
-        {123456.5, "3.1", "123456.5"},
-        {0.0, "5.2", " 0.00"},
-        {3.4028234663852886e38, ".0", "340282346638528859811704183484516925440"},
+// The sizes are stored as 32-bit floats: each case takes the exact value
+// of the float, not of the decimal literal.
+TEST(SizeFormat, RoundsTheExactValueWithTiesUpward) {
+    const SizeCase cases[] = {
+        {12.0f, 1200, "12.00"},
+        {9.5f, 950, " 9.50"},
+        {10.125f, 1013, "10.13"},
+        {2.675f, 267, " 2.67"},
+        {9.999f, 1000, "10.00"},
+        {99.99f, 9999, "99.99"},
+        {1.0f, 100, " 1.00"},
+        {0.125f, 13, " 0.13"},
+        {0.005f, 0, " 0.00"},
+        {0.0f, 0, " 0.00"},
+        {4.235f, 424, " 4.24"},
+        {123456.5f, 12345650, "123456.50"},
+        {kMaxSize, 99999999590400, "999999995904.00"},
     };
-    for (const FixedCase& c : cases)
-        EXPECT_EQ(c.text, format_fixed(c.value, parse_fixed_directive(c.directive)))
-            << c.value << " with %" << c.directive << "f";
+    for (const SizeCase& c : cases) {
+        EXPECT_EQ(c.hundredths, hundredths(c.size)) << c.size;
+        EXPECT_EQ(c.text, format_hundredths(hundredths(c.size), 5)) << c.size;
+    }
 }
 
-TEST(FormatFixed, ReadsWidthAndPrecision) {
-    const FixedFormat format = parse_fixed_directive("7.3");
-    EXPECT_EQ(7, format.width);
-    EXPECT_EQ(3, format.precision);
-    EXPECT_EQ(6, parse_fixed_directive("").precision);
+// The layout takes the number that the job's text says, not the float.
+TEST(SizeFormat, WrittenSizeIsTheNumberOfTheText) {
+    EXPECT_EQ(10.0, written_size(9.999f));
+    EXPECT_EQ(99.99, written_size(99.99f));
+    EXPECT_EQ(2.67, written_size(2.675f));
+    EXPECT_EQ("-1.50", format_hundredths(-150, 0));
 }
 
 }  // namespace

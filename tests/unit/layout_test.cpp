@@ -24,7 +24,9 @@ JobSettings settings_for(int width, int height, bool landscape, bool compressed 
     return settings;
 }
 
-// Rows on a sheet: (height - 36 + 0.01) / lead; widths: 80 Courier
+// Rows on a sheet: as many as keep the ink of Courier's tallest and
+// deepest glyph (825 and 250 thousandths of an em, a tenth of a point
+// more each) between the margins; widths: 80 Courier
 // columns fit across both portrait papers exactly, the font narrowed for
 // A4's; 132 with /C, more where the paper is wider than they need.
 TEST(SheetGeometry, RowsAndWidthsOfThePapers) {
@@ -35,11 +37,11 @@ TEST(SheetGeometry, RowsAndWidthsOfThePapers) {
         std::uint32_t columns;  // Courier columns of a row
     };
     const Case cases[] = {
-        {"Letter portrait", settings_for(612, 792, false), 63, 80},
+        {"Letter portrait", settings_for(612, 792, false), 62, 80},
         {"A4 portrait", settings_for(595, 842, false), 67, 80},
-        {"Letter landscape", settings_for(612, 792, true), 48, 104},
+        {"Letter landscape", settings_for(612, 792, true), 47, 104},
         {"A4 landscape", settings_for(595, 842, true), 46, 111},
-        {"Letter /C", settings_for(612, 792, false, true), 63, 136},
+        {"Letter /C", settings_for(612, 792, false, true), 62, 136},
         {"A4 /C", settings_for(595, 842, false, true), 67, 132},
         {"A4 /C landscape", settings_for(595, 842, true, true), 46, 191},
         {"A4 Helvetica", settings_for(595, 842, false, false, 2), 67, 80},
@@ -62,15 +64,80 @@ TEST(SheetGeometry, RowsAndWidthsOfThePapers) {
 TEST(SheetGeometry, HeaderRowsAndPageLength) {
     JobSettings settings = settings_for(612, 792, false);
     settings.header = true;
-    EXPECT_EQ(61u, sheet_geometry(settings).text_rows);
+    EXPECT_EQ(60u, sheet_geometry(settings).text_rows);
     settings.page_length_given = true;
     settings.page_length = 50;
     EXPECT_EQ(50u, sheet_geometry(settings).text_rows);
     settings.page_length = 128;  // more than fit: what fits
-    EXPECT_EQ(61u, sheet_geometry(settings).text_rows);
-    // A sheet too small for a row still takes one.
-    settings = settings_for(72, 72, false, false, 1, 99.99f);
-    EXPECT_EQ(1u, sheet_geometry(settings).text_rows);
+    EXPECT_EQ(60u, sheet_geometry(settings).text_rows);
+}
+
+// A layout that does not fit on its sheet is refused, whichever option
+// led there: the paper, the margins, the size, the spacing, the column
+// width or the header.
+TEST(SheetGeometry, FaultsOfALayoutThatDoesNotFit) {
+    struct Case {
+        const char* what;
+        JobSettings settings;
+        SheetFault fault;
+    };
+    JobSettings written_out = settings_for(72, 72, false);
+    written_out.margins = {18, 18, 18, 18};
+    JobSettings wide_columns = settings_for(612, 792, false);
+    wide_columns.column_width = 99.99f;
+    wide_columns.margins = {18, 444, 18, 18};  // 150 points: one column, not the mark
+    JobSettings wide_margins = settings_for(612, 792, false);
+    wide_margins.margins = {270, 271, 18, 18};
+    JobSettings tall_rows = settings_for(612, 136, false, false, 1, 99.99f);
+    JobSettings header_only = settings_for(612, 36 + 72, false, false, 1, 30.0f);
+    header_only.header = true;
+    JobSettings one_row = header_only;
+    one_row.header = false;
+    JobSettings wide_box = settings_for(612, 792, false);
+    wide_box.margins = {18, 521, 18, 18};  // 73 points: a wide box and the mark need more
+    wide_box.column_width = 30.0f;
+    wide_box.utf8 = true;
+    JobSettings no_box = wide_box;
+    no_box.utf8 = false;
+    const Case cases[] = {
+        {"Letter", settings_for(612, 792, false), SheetFault::none},
+        {"72 x 72", settings_for(72, 72, false), SheetFault::no_room},
+        {"72 x 72, the margins written out", written_out, SheetFault::no_room},
+        {"margins an inch apart less a point", wide_margins, SheetFault::no_room},
+        {"612 x 136 at 99.99 points", tall_rows, SheetFault::row},
+        {"a column of 99.99 points and the mark", wide_columns, SheetFault::character},
+        {"one row of 30 points", one_row, SheetFault::none},
+        {"one row of 30 points below a header", header_only, SheetFault::row},
+        {"a wide box in 73 points", wide_box, SheetFault::character},
+        {"73 points without wide boxes", no_box, SheetFault::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(static_cast<int>(c.fault), static_cast<int>(sheet_geometry(c.settings).fault));
+    }
+}
+
+// The first baseline lies below the top margin by the font's tallest ink:
+// ASCII's, or the font sets' with UTF-8; the header's baseline is the
+// first row's.
+TEST(SheetGeometry, FirstBaselineByTheFontsInk) {
+    struct Case {
+        int font;
+        bool utf8;
+        double baseline;  // on Letter, in 12 points
+    };
+    const Case cases[] = {
+        {1, false, 792 - 18 - 9.9 - 0.1},   {2, false, 792 - 18 - 9.24 - 0.1},
+        {3, false, 792 - 18 - 8.988 - 0.1}, {1, true, 792 - 18 - 10.992 - 0.1},
+        {2, true, 792 - 18 - 11.436 - 0.1}, {3, true, 792 - 18 - 11.076 - 0.1},
+    };
+    for (const Case& c : cases) {
+        JobSettings settings = settings_for(612, 792, false, false, c.font);
+        settings.utf8 = c.utf8;
+        settings.header = c.font == 2;
+        SCOPED_TRACE(c.font);
+        EXPECT_NEAR(c.baseline, sheet_geometry(settings).first_baseline, 1e-9);
+    }
 }
 
 // The layout options: margins move the rows' ends and the sheet's first
@@ -80,19 +147,19 @@ TEST(SheetGeometry, MarginsColumnWidthAndLineSpacing) {
     JobSettings settings = settings_for(612, 792, false);
     settings.margins = {72, 36, 54, 90};
     SheetGeometry g = sheet_geometry(settings);
-    EXPECT_EQ(54u, g.text_rows);        // (792 - 54 - 90) / 12
+    EXPECT_EQ(53u, g.text_rows);
     EXPECT_EQ(80u, g.row_units / 600);  // narrowed to fit
     settings.margins = {};
     settings.column_width = 6.0f;  // 12 characters per inch
     g = sheet_geometry(settings);
     EXPECT_EQ(95u, g.row_units / 600);  // 575.28 / 6
-    EXPECT_EQ(63u, g.text_rows);
+    EXPECT_EQ(62u, g.text_rows);
     settings.line_spacing = 9.0f;  // 8 lines per inch
-    EXPECT_EQ(84u, sheet_geometry(settings).text_rows);
+    EXPECT_EQ(83u, sheet_geometry(settings).text_rows);
     settings.landscape = true;  // the same across, whichever way it turns
     settings.turned_right = true;
     g = sheet_geometry(settings);
-    EXPECT_EQ(64u, g.text_rows);         // (612 - 36) / 9
+    EXPECT_EQ(63u, g.text_rows);
     EXPECT_EQ(125u, g.row_units / 600);  // 755.28 / 6
 }
 
