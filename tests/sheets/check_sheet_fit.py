@@ -38,6 +38,8 @@ def group_fit(g, r):
         (["M=108x108", "P=99.99"], NO_ROW),
         (["M=72x72"], NO_ROOM),
         (["M=72x72", "E=18"], NO_ROOM),
+        # 612 - 270 - 271 leaves less than an inch across.
+        (["M=Letter", "E=270,271,18,18"], NO_ROOM),
         (["M=140x140", "P=99.99"], NO_ROW),
         (["M=300x150", "/L", "P=40", "/H"], NO_ROW),
         (["M=Letter", "S=99.99", "/H", "E=18,18,18,600"], NO_ROW),

@@ -289,9 +289,10 @@ TEST(ReadOptions, LayoutOptions) {
         {{"E= 20"}, Refusal::margins},
         {{"E=abc"}, Refusal::margins},
         {{"E="}, Refusal::margins},
-        // An inch must stay for the text: 612 - 270 - 270 is 72, 73 is not.
+        // Margins each in range are taken; whether they leave room on the
+        // paper is the sheet's own check, made with the whole layout.
         {{"M=Letter", "E=270,270,18,18"}, Refusal::none, 0.0f, 0.0f, {270, 270, 18, 18}},
-        {{"M=Letter", "E=270,271,18,18"}, Refusal::unknown_option},
+        {{"M=Letter", "E=270,271,18,18"}, Refusal::none, 0.0f, 0.0f, {270, 271, 18, 18}},
         {{"M=Letter", "/L", "E=270,271,18,18"},
          Refusal::none,
          0.0f,
