@@ -102,7 +102,7 @@ bool has_font_set_at(std::string_view job, std::size_t at) {
 
 // Checks one string from its "(" to past its ")show\r\n" and returns its
 // length in characters, an escape pair counting as one, and so, with
-// UTF-8, an octal escape of a byte from 0x80.
+// UTF-8, an octal escape.
 std::size_t check_string(std::string_view job, std::size_t& at, bool utf8) {
     check(has_at(job, at, "("), "string not opened by (", at);
     std::size_t chars = 0;
@@ -115,7 +115,9 @@ std::size_t check_string(std::string_view job, std::size_t& at, bool utf8) {
         check(c >= 0x20 && c <= 0x7F, "unprintable byte in a string", at);
         if (c != '\\') continue;
         ++at;
-        if (utf8 && (has_at(job, at, "2") || has_at(job, at, "3")) && is_octal(job, at + 1) &&
+        // A code from 0x80, or in the font sets any code (their box
+        // drawing starts at 0), goes as three octal digits.
+        if (utf8 && is_octal(job, at) && job[at] <= '3' && is_octal(job, at + 1) &&
             is_octal(job, at + 2)) {
             at += 2;
             continue;
