@@ -23,6 +23,10 @@ std::string own_program_path(const char* argv0);
 // and the ":" of a drive on Windows. npos when there is none.
 std::size_t last_separator(std::string_view path);
 
+// The value of the environment variable `name` (ASCII), as UTF-8 on both
+// systems; empty when it is not set.
+std::string environment_value(std::string_view name);
+
 // The local time of `when`, as localtime_r gives it; false when the
 // system cannot tell.
 bool local_time(std::time_t when, std::tm& local);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "app/process_platform.h"
 
@@ -24,6 +25,11 @@ std::string own_program_path(const char* argv0) {
 // A backslash is an ordinary character of a file name here.
 std::size_t last_separator(std::string_view path) {
     return path.rfind('/');
+}
+
+std::string environment_value(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value == nullptr ? std::string() : std::string(value);
 }
 
 bool local_time(std::time_t when, std::tm& local) {

@@ -2,11 +2,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/console.h"
 #include "app/job_title.h"
 #include "app/messages.h"
 #include "app/output_target.h"
+#include "app/process_platform.h"
 #include "app/prolog_path.h"
 #include "app/standard_streams.h"
 #include "job/job_writer.h"
@@ -116,42 +118,59 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
 
 static_assert(kMostPaperFileBytes == 65536, "the paper file's message names its size");
 
-// Prints why the options refuse the run.
-void say_refusal(Console& console, const OptionsResult& options) {
-    switch (options.refusal) {
+// The message for a refusal of an option's value; %s, if any, stands for
+// what it names.
+std::string_view refusal_message(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::tab:
+            return messages::kBadTab;
+        case Refusal::font:
+            return messages::kBadFont;
+        case Refusal::point_size:
+            return messages::kBadPointSize;
+        case Refusal::page_length:
+            return messages::kBadPageLength;
+        case Refusal::column_width:
+            return messages::kBadColumnWidth;
+        case Refusal::line_spacing:
+            return messages::kBadLineSpacing;
+        case Refusal::margins:
+            return messages::kBadMargins;
+        case Refusal::columns:
+            return messages::kBadColumns;
+        case Refusal::number_every:
+            return messages::kBadNumberEvery;
+        case Refusal::unknown_option:
+            return messages::kUnknownOption;
+        case Refusal::paper:
+            return messages::kUnknownPaper;
+        case Refusal::paper_file:
+            return messages::kBadPaperFile;
         case Refusal::none:
             break;
-        case Refusal::tab:
-            console.say(messages::kBadTab);
-            break;
-        case Refusal::font:
-            console.say(messages::kBadFont);
-            break;
-        case Refusal::point_size:
-            console.say(messages::kBadPointSize);
-            break;
-        case Refusal::page_length:
-            console.say(messages::kBadPageLength);
-            break;
-        case Refusal::column_width:
-            console.say(messages::kBadColumnWidth);
-            break;
-        case Refusal::line_spacing:
-            console.say(messages::kBadLineSpacing);
-            break;
-        case Refusal::margins:
-            console.say(messages::kBadMargins);
-            break;
-        case Refusal::unknown_option:
-            console.say(messages::kUnknownOption, options.unknown_option);
-            break;
-        case Refusal::paper:
-            console.say(messages::kUnknownPaper, options.unknown_paper);
-            break;
-        case Refusal::paper_file:
-            console.say(messages::kBadPaperFile, options.paper_file);
-            break;
     }
+    return {};
+}
+
+// Prints why the options refuse the run; an entry of VANTREL is named as
+// one, so that the user looks there and not at the command line.
+void say_refusal(Console& console, const OptionsResult& options) {
+    const std::string_view message = refusal_message(options.refusal);
+    if (options.refusal == Refusal::unknown_option) {
+        if (options.environment_entry != nullptr)
+            console.say(messages::kUnknownEnvironmentOption, options.environment_entry);
+        else
+            console.say(message, options.unknown_option);
+        return;
+    }
+    if (options.refusal == Refusal::paper)
+        console.say(message, options.unknown_paper);
+    else if (options.refusal == Refusal::paper_file)
+        console.say(message, options.paper_file);
+    else
+        console.say(message);
+    if (options.environment_entry != nullptr)
+        console.say(messages::kSetInEnvironment, options.environment_entry);
 }
 
 // A structured job whose layout does not fit on its sheet is refused
@@ -190,6 +209,15 @@ int answer_query(std::string_view arg) {
     return said ? kSuccess : kFailure;
 }
 
+// The command line's options, after those of the VANTREL variable.
+OptionsResult read_options_with_defaults(ArgumentList args) {
+    const std::vector<std::string> defaults = environment_options(environment_value("VANTREL"));
+    std::vector<const char*> entries;
+    entries.reserve(defaults.size());
+    for (const std::string& entry : defaults) entries.push_back(entry.c_str());
+    return read_options(args, entries);
+}
+
 }  // namespace
 
 int run_sequence(ArgumentList args) {
@@ -201,7 +229,7 @@ int run_sequence(ArgumentList args) {
         console.say(messages::kUsage);
         return kFailure;
     }
-    const OptionsResult options = read_options(args);
+    const OptionsResult options = read_options_with_defaults(args);
     if (options.refusal != Refusal::none) {
         say_refusal(console, options);
         return kFailure;
