@@ -18,8 +18,6 @@ constexpr std::uint32_t kDenseChunk = 32;
 constexpr std::size_t kChunkRoom = kChunk * sizeof(ByteText::bytes) + kChunk;
 constexpr std::size_t kRoom = 4 * kChunkRoom;
 
-constexpr unsigned char kByteOrderMarkBytes[3] = {0xEF, 0xBB, 0xBF};
-
 inline std::uint32_t count_of(std::uint64_t bits) {
     return static_cast<std::uint32_t>(__builtin_popcountll(bits));
 }
