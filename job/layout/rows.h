@@ -80,19 +80,20 @@ class Rows {
           sink_(sink) {
         std::uint16_t narrowest = 0xFFFF;
         for (const RowGlyph& glyph : glyphs) narrowest = std::min(narrowest, glyph.width);
-        // Plain ASCII all as wide: a row is a count of them.
+        // Every glyph as wide (Courier): a row is a count of characters.
         pitch_ = glyphs[' '].width;
-        for (unsigned code = 0x20; code < 0x80; ++code)
-            if (glyphs[code].width != pitch_) pitch_ = 0;
-        for (unsigned set = 0; set < kGlyphSets; ++set) {
-            unsigned char* const end =
-                store_dos_text(set_changes_[set].data(), set_change_text(set));
-            set_change_size_ = static_cast<std::size_t>(end - set_changes_[set].data());
+        for (const RowGlyph& glyph : glyphs)
+            if (glyph.width != pitch_) pitch_ = 0;
+        if (pitch_ != 0) {
+            cut_chars_ = wrapped_units_ / pitch_;
+            full_chars_ = row_units_ / pitch_;
         }
+        for (unsigned set = 0; set < kGlyphSets; ++set)
+            store_dos_text(set_changes_[set].data(), set_change_text(set));
         // Characters are added while the row's width allows, and one more,
         // however wide, on an empty row; each may need a change of set.
         const std::size_t chars = row_units_ / std::max<std::uint16_t>(narrowest, 1) + 2;
-        capacity_ = chars * (sizeof(RowGlyph::bytes) + set_change_size_) + kFrame;
+        capacity_ = chars * (sizeof(RowGlyph::bytes) + kSetChangeSize) + kFrame;
         row_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
         rest_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
         clear_row();
@@ -101,15 +102,24 @@ class Rows {
     // Printable ASCII, each byte its own text: taken in two runs, up to the
     // cut and up to the row's end, before the row is cut.
     void add_plain(const unsigned char* bytes, std::size_t count) {
+        // Most runs end before the cut.
+        if (pitch_ != 0 && count_ + count <= cut_chars_) [[likely]] {
+            copy_plain(row_.get() + size_, bytes, count);
+            size_ += count;
+            count_ += static_cast<std::uint32_t>(count);
+            units_ += static_cast<std::uint32_t>(count) * pitch_;
+            mark_cut();
+            return;
+        }
         while (count != 0) {
             if (units_ <= wrapped_units_) {
-                const std::size_t taken = take_within(bytes, count, wrapped_units_);
+                const std::size_t taken = take_within(bytes, count, wrapped_units_, cut_chars_);
                 bytes += taken;
                 count -= taken;
                 mark_cut();
                 if (count == 0) return;
             }
-            const std::size_t taken = take_within(bytes, count, row_units_);
+            const std::size_t taken = take_within(bytes, count, row_units_, full_chars_);
             bytes += taken;
             count -= taken;
             if (count == 0) return;
@@ -123,18 +133,23 @@ class Rows {
     }
 
     void add(Glyph glyph) {
-        const RowGlyph& g = glyphs_[glyph];
-        while (units_ + g.width > row_units_ && count_ != 0) cut_row();
-        if (g.set != set_ && g.set != RowGlyph::kAnySet) {
-            std::memcpy(row_.get() + size_, set_changes_[g.set].data(), set_change_size_);
-            size_ += set_change_size_;
-            set_ = g.set;
+        const RowGlyph g = glyphs_[glyph];
+        if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]] {
+            while (units_ + g.width > row_units_ && count_ != 0) cut_row();
         }
-        std::memcpy(row_.get() + size_, g.bytes, sizeof g.bytes);
-        size_ += g.size;
-        ++count_;
-        units_ += g.width;
-        if (units_ <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
+        unsigned char* out = row_.get() + size_;
+        const std::uint32_t units = units_ + g.width;
+        const std::uint32_t count = count_ + 1;
+        if (g.set != set_ && g.set != RowGlyph::kAnySet) {
+            set_ = g.set;
+            std::memcpy(out, set_changes_[g.set].data(), kSetChangeSize);
+            out += kSetChangeSize;
+        }
+        std::memcpy(out, g.bytes, sizeof g.bytes);
+        size_ = static_cast<std::size_t>(out - row_.get()) + g.size;
+        count_ = count;
+        units_ = units;
+        if (units <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
     }
 
     // The last character, an ASCII letter of one byte, goes.
@@ -165,15 +180,19 @@ class Rows {
     }
 
    private:
-    // ")R" or ")W", CR LF.
-    static constexpr std::size_t kFrame = 8;
+    // A change of set, ")show" CR LF "U<n>(".
+    static constexpr std::size_t kSetChangeSize = 10;
+    // ")R" or ")W", CR LF, and the room of a copy's last 16 bytes.
+    static constexpr std::size_t kCopied = 16;
+    static constexpr std::size_t kFrame = 8 + kCopied;
 
-    // Takes plain bytes while their widths stay within `limit`; returns
-    // how many.
-    std::size_t take_within(const unsigned char* bytes, std::size_t count, std::uint32_t limit) {
+    // Takes plain bytes while their widths stay within `limit`, `chars` of
+    // them at the row's pitch; returns how many.
+    std::size_t take_within(const unsigned char* bytes, std::size_t count, std::uint32_t limit,
+                            std::uint32_t chars) {
         std::size_t taken = 0;
         if (pitch_ != 0) {
-            taken = units_ >= limit ? 0 : std::min<std::size_t>(count, (limit - units_) / pitch_);
+            taken = count_ >= chars ? 0 : std::min<std::size_t>(count, chars - count_);
             units_ += static_cast<std::uint32_t>(taken) * pitch_;
         } else {
             std::uint32_t units = units_;
@@ -184,10 +203,16 @@ class Rows {
             }
             units_ = units;
         }
-        std::memcpy(row_.get() + size_, bytes, taken);
+        copy_plain(row_.get() + size_, bytes, taken);
         size_ += taken;
         count_ += static_cast<std::uint32_t>(taken);
         return taken;
+    }
+
+    // Copies `count` bytes 16 at a time: the row has room for 16 more past
+    // its end, and the text stays readable as far (job/text/character_rule.h).
+    static void copy_plain(unsigned char* to, const unsigned char* from, std::size_t count) {
+        for (std::size_t i = 0; i < count; i += kCopied) std::memcpy(to + i, from + i, kCopied);
     }
 
     void mark_cut() {
@@ -201,8 +226,8 @@ class Rows {
     // `text` moves past it.
     Glyph glyph_at(const unsigned char*& text, unsigned char& set) const {
         if (text[0] == ')') {  // a ")" of the text is escaped: this is a change of set
-            set = static_cast<unsigned char>(text[set_change_size_ - 2] - '0');
-            text += set_change_size_;
+            set = static_cast<unsigned char>(text[kSetChangeSize - 2] - '0');
+            text += kSetChangeSize;
         }
         const unsigned char first = *text++;
         if (first != '\\') return first;
@@ -276,9 +301,10 @@ class Rows {
     const std::uint32_t wrapped_units_;
     const std::uint32_t text_rows_;
     Sink& sink_;
-    std::uint16_t pitch_ = 0;  // the width of every plain byte, 0 if they differ
+    std::uint16_t pitch_ = 0;       // the width of every glyph, 0 if they differ
+    std::uint32_t cut_chars_ = 0;   // with a pitch: the characters up to the cut
+    std::uint32_t full_chars_ = 0;  // and of a full row
     std::array<std::array<unsigned char, 16>, kGlyphSets> set_changes_{};
-    std::size_t set_change_size_ = 0;
     std::size_t capacity_ = 0;
     std::unique_ptr<unsigned char[]> row_;   // the row's string so far
     std::unique_ptr<unsigned char[]> rest_;  // the characters after a cut

@@ -27,7 +27,8 @@
 // The layout takes:
 //   add_plain(const unsigned char* bytes, std::size_t count)
 //                      printable ASCII that needs no escape, each byte one
-//                      character of the family's own font
+//                      character of the family's own font; the bytes stay
+//                      readable 16 past the last
 //   add(Glyph glyph)   any other character
 //   drop_last()        the last character, an ASCII letter, goes: a mark
 //                      composed with it
@@ -59,8 +60,10 @@ using SpecialBits = std::uint64_t (*)(const unsigned char* chunk);
 namespace character_rule {
 
 constexpr std::size_t kChunk = 64;
-// A UTF-8 sequence is read four bytes at a time.
-constexpr std::size_t kReadAhead = 4;
+// The bytes past a run of plain bytes or the lead of a UTF-8 sequence that
+// may be read: a layout copies runs 16 bytes at a time.
+constexpr std::size_t kReadAhead = 16;
+constexpr unsigned char kStars[kReadAhead] = {kStar};
 
 // The bytes of the span that the rules look at: `offset` is the place of
 // `begin` in the text; `end` ends the span, past which bytes may be read
@@ -79,7 +82,7 @@ inline void add_glyph(TextState& state, Layout& layout, Glyph glyph) {
 
 template <class Layout>
 inline void add_star(TextState& state, Layout& layout) {
-    layout.add_plain(&kStar, 1);
+    layout.add_plain(kStars, 1);
     ++state.column;
 }
 
@@ -141,7 +144,16 @@ inline std::size_t add_utf8(TextState& state, Layout& layout, const Piece& piece
         // The byte-order mark at the start of the text is never here:
         // `convert_text` takes it, or the decoder when the first span cuts it.
         add_character(state, layout, code_point);
-        return length;
+        // A word of a script outside ASCII is a run of sequences: they are
+        // taken here, without a search for the next.
+        const unsigned char* next = at + length;
+        while (piece.end - next >= 4 && *next >= 0xC0) {
+            const std::size_t more = short_utf8_sequence(little_endian_word(next), code_point);
+            if (more == 0) break;
+            add_character(state, layout, code_point);
+            next += more;
+        }
+        return static_cast<std::size_t>(next - at);
     }
     const Utf8Step step = state.decoder.feed(*at);
     add_boxes(state, layout, step.stars);
@@ -210,11 +222,12 @@ inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, 
     const unsigned char* done = at;  // the bytes before it are taken
     while (bits != 0) {
         const unsigned char* const special = at + __builtin_ctzll(bits);
-        bits &= bits - 1;
-        if (special < done) continue;  // a byte of a sequence taken
         if (special != done)
             add_plain_run(state, layout, done, static_cast<std::size_t>(special - done));
         done = special + add_special(rules, state, layout, piece, special);
+        // The bits of the bytes taken go, a sequence's own with them.
+        const auto taken = static_cast<std::size_t>(done - at);
+        bits = taken < kChunk ? bits & ~std::uint64_t{0} << taken : 0;
     }
     const unsigned char* const end = at + count;
     if (done < end) {

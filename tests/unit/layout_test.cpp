@@ -113,13 +113,13 @@ std::string lay_out(const SheetGeometry& geometry, int font, const std::string& 
     const RowGlyphs glyphs = row_glyphs(font);
     Rows<Recorder> layout(geometry, glyphs, recorder);
     for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
+        const unsigned char code[16] = {static_cast<unsigned char>(c)};  // read 16 at a time
         if (c == '\n')
             layout.end_line();
         else if (c == '\f')
             layout.form_feed();
         else
-            layout.add_plain(&code, 1);
+            layout.add_plain(code, 1);
     }
     layout.finish();
     return recorder.out;

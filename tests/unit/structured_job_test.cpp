@@ -7,9 +7,12 @@
 #include "job/structured_job.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job/body/body_loop.h"
@@ -178,6 +181,73 @@ TEST(StructuredJob, Utf8AtEveryPlaceOfARow) {
             SCOPED_TRACE("font " + std::to_string(font) + ", block " + std::to_string(block));
             expect_same_jobs(dir, text, settings, block);
         }
+    }
+}
+
+// A text with a header is read twice: the sheets counted, then written.
+// A file that changes between the two passes is held to the first: bytes
+// added are left out, so that "Page k of N" stays true, and bytes lost fail
+// the job as a read would. The prolog, copied between the passes, comes
+// through a pipe more than full: its writer, here, changes the text once the
+// job has begun to read the prolog, when the first pass is over.
+TEST(StructuredJob, SecondPassHeldToTheFirst) {
+    const TempDir dir;
+    const std::string counted = "1\n2\n3\n4\n";
+    struct Case {
+        const char* what;
+        std::string changed;
+        JobStatus status;
+    };
+    const Case cases[] = {
+        {"the file grew", counted + "5\n6\n7\n8\n9\n", JobStatus::written},
+        {"the file shrank", "1\n2\n", JobStatus::input_read_failed},
+        {"the file is as it was", counted, JobStatus::written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir.file("in"), counted);
+        int pipe_ends[2];
+        ASSERT_EQ(0, pipe(pipe_ends));
+        // More than a pipe holds: the writes end only once the job reads.
+        const std::string prolog = "%!PS\n" + std::string(1 << 20, '%') + "\n/p 1 def\n";
+        std::thread prolog_writer([&] {
+            const std::size_t first = prolog.size() - 16;
+            for (std::size_t at = 0; at < first;) {
+                const ssize_t n = write(pipe_ends[1], prolog.data() + at, first - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+            write_file(dir.file("in"), c.changed);
+            (void)!write(pipe_ends[1], prolog.data() + first, 16);
+            close(pipe_ends[1]);
+        });
+        JobSettings settings;
+        settings.structured = true;
+        settings.header = true;
+        settings.page_length_given = true;
+        settings.page_length = 2;
+        settings.paper = {"a4", 595, 842};
+        TextModeReader prolog_reader;
+        TextModeReader input;
+        TextModeWriter output;
+        ASSERT_TRUE(prolog_reader.attach(pipe_ends[0]));
+        ASSERT_TRUE(input.open(dir.file("in").c_str()));
+        ASSERT_TRUE(output.open(dir.file("out").c_str()) && output.truncate());
+        const JobStatus status = write_structured_job(prolog_reader, input, output, settings,
+                                                      {"in", "2025-12-25 12:00"});
+        prolog_writer.join();
+        close(pipe_ends[0]);
+        EXPECT_TRUE(output.close());
+        EXPECT_EQ(c.status, status);
+        if (status != JobStatus::written) continue;
+        const std::string job = read_file(dir.file("out"));
+        const std::size_t from = job.find("%%Page: 1 1");
+        ASSERT_NE(std::string::npos, from);
+        EXPECT_BYTES_EQ(
+            "%%Page: 1 1\r\n(in)(2025-12-25 12:00)(Page 1 of 2)HP\r\n(1)R\r\n(2)R\r\nEP\r\n"
+            "%%Page: 2 2\r\n(in)(2025-12-25 12:00)(Page 2 of 2)HP\r\n(3)R\r\n(4)R\r\nEP\r\n"
+            "%%Trailer\r\n%%EOF\r\n",
+            job.substr(from));
     }
 }
 
