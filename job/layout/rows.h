@@ -236,7 +236,7 @@ class Rows {
         const auto code =
             static_cast<unsigned>((second - '0') << 6 | (text[0] - '0') << 3 | (text[1] - '0'));
         text += 2;
-        return static_cast<Glyph>(code < 0x80 && set == 0 ? code : set << 8 | code);
+        return static_cast<Glyph>(unsigned{set} << 8 | code);
     }
 
     // The row is full and the line goes on: the characters up to the cut
