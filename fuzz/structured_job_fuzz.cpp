@@ -1,9 +1,9 @@
 // Fuzzes the structured job with arbitrary input bytes, settings and block
-// sizes: the bulk layout must give the job that the layout a character at
-// a time gives, and the job must count its pages right and hold no 0x04.
-// UTF-8 text has one layout, in the font sets: its job must not depend on
-// where the reads cut the text, and every string that a change of set ends
-// must go on in the next line in one of the six sets.
+// sizes: every kernel must give the job that the text read a byte at a time
+// gives (no run of plain bytes longer than one, every UTF-8 sequence through
+// the decoder), and the job must count its pages right, have one at least
+// and hold no 0x04. Every string that a change of set ends must go on in
+// the next line in one of the six sets.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "fuzz/memory_file.h"
+#include "job/body/body_loop.h"
 #include "job/structured_job.h"
 
 namespace {
@@ -53,7 +54,7 @@ JobCase read_case(const std::uint8_t* data, std::size_t size) {
     return c;
 }
 
-std::string job_of(const JobCase& c, LayoutPath path) {
+std::string job_of(const JobCase& c, const BodyKernel& kernel) {
     const MemoryFile prolog_file("%!PS\n/p 1 def\n");
     const MemoryFile input_file(c.input);
     const MemoryFile output_file;
@@ -65,7 +66,7 @@ std::string job_of(const JobCase& c, LayoutPath path) {
     check(output.open(output_file.path().c_str()) && output.truncate(), "output does not open");
     if (c.settings.ctrl_z_is_text) input.keep_ctrl_z();
     const JobStatus status =
-        write_structured_job(prolog, input, output, c.settings, {"in", "2025-12-25 12:00"}, path);
+        write_structured_job(prolog, input, output, c.settings, {"in", "2025-12-25 12:00"}, kernel);
     check(status == JobStatus::written, "job not written");
     check(output.close(), "output does not close");
     return output_file.contents();
@@ -94,17 +95,17 @@ std::size_t count_of(std::string_view job, std::string_view what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const JobCase c = read_case(data, size);
-    const std::string bulk = job_of(c, LayoutPath::bulk);
-    check(bulk == job_of(c, LayoutPath::by_character), "the bulk layout differs");
-    if (c.settings.utf8) {
-        JobCase by_byte = c;
-        by_byte.input_block = 1;
-        check(bulk == job_of(by_byte, LayoutPath::bulk), "reads of one byte give another job");
-        check(set_changes_well_formed(bulk), "a change of set is not followed by U0 to U5");
-    }
+    JobCase by_byte = c;
+    by_byte.input_block = 1;
+    const std::string bulk = job_of(by_byte, body_kernels()[0]);
+    for (const BodyKernel& kernel : body_kernels())
+        if (kernel.supported())
+            check(bulk == job_of(c, kernel), "a kernel or a block size differs");
+    check(set_changes_well_formed(bulk), "a change of set is not followed by U0 to U5");
     check(bulk.find('\x04') == std::string::npos, "a 0x04 byte");
     const std::size_t pages = count_of(bulk, "\r\n%%Page: ");
     check(pages == count_of(bulk, "\r\nEP\r\n"), "a page without its end");
+    check(pages >= 1, "a job without a page");
     const std::string count = "%%Pages: " + std::to_string(pages) + "\r\n";
     check(bulk.find(count) != std::string::npos, "%%Pages is not the count of pages");
     return 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "job/body/kernels.h"
 #include "job/io/text_mode_reader.h"
 #include "job/io/text_mode_writer.h"
 #include "job/job_settings.h"
@@ -21,11 +22,9 @@ struct JobTitle {
 // first time only to count the sheets: a regular file is read again, any
 // other input is kept in an unlinked temporary file meanwhile.
 //
-// `path` picks how text that is not UTF-8 is laid out: in bulk, as the
-// program does, or a character at a time by the rules as they are
-// written; both give the same job.
-enum class LayoutPath { bulk, by_character };
-
+// `kernel` picks the machine code that finds the bytes of the text that
+// need the rules; every kernel writes the same job.
 JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
-                               const JobTitle& title, LayoutPath path = LayoutPath::bulk);
+                               const JobTitle& title,
+                               const BodyKernel& kernel = chosen_body_kernel());

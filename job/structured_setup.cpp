@@ -9,19 +9,9 @@
 #include "job/body/line_ends.h"
 #include "job/fixed_format.h"
 #include "job/setup_words.h"
+#include "job/structured_header.h"
 
 namespace {
-
-// A DSC comment takes printable ASCII only, in lines of 255 characters at
-// most; the longest comment's label is "%%BeginFeature: *PageSize ".
-constexpr std::size_t kCommentText = 200;
-
-std::string comment_text(std::string_view text) {
-    std::string plain(text.substr(0, kCommentText));
-    for (char& c : plain)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-    return plain;
-}
 
 // A place or a scale of the sheet, to a ten-thousandth: far finer than
 // any printer draws, and the same text on every platform.

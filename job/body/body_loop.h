@@ -49,6 +49,9 @@ struct BodyKernel {
                     std::span<const unsigned char> bytes);
     // After the last span: what the state still holds.
     void (*finish)(const BodyTables& tables, BodyState& state, TextModeWriter& output);
+    // The bytes of the 64 at `chunk` that are not plain, one bit each: the
+    // structured job's layout takes the runs between them whole.
+    std::uint64_t (*special_bits)(const unsigned char* chunk);
 };
 
 // Every kernel built in, the portable one first and the fastest last.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "job/io/text_mode_writer.h"
+#include "job/text/character_text.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ ByteText text_of(std::string_view text, std::uint64_t keep, std::uint64_t add) {
 
 }  // namespace
 
-// A printable byte is itself, a backslash or parenthesis gets a backslash
-// before it, a tab its blanks (exact when they do not fit), an LF the line
-// end and a form feed the page end; every other byte is "*".
-// With UTF-8 text the bytes from 0x80, and with tab stops the tab, are
-// exact: the fast loop hands each to the exact routine's rules.
+// A printable byte is its string text (job/text/character_text.h), a tab its blanks (exact when
+// they do not fit), an LF the line end and a form feed the page end; every other byte is "*". With
+// UTF-8 text the bytes from 0x80, and with tab stops the tab, are exact: the fast loop hands each
+// to the exact routine's rules.
 BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length, bool utf8,
                             std::int16_t tab_stop_width) {
     static_assert(kNextLine.size() + 2 <= ByteText::kSizeAt);  // its two LFs become CR LF
@@ -43,7 +43,7 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length,
     tables.tab_stop_width = static_cast<std::uint32_t>(tab_stop_width);
     tables.next_string = text_of(kNextString, kKeepAll, 0);
     for (std::size_t set = 0; set < tables.select_set.size(); ++set)
-        tables.select_set[set] = text_of(")show\nU" + std::to_string(set) + "(", kKeepAll, 0);
+        tables.select_set[set] = text_of(set_change_text(static_cast<unsigned>(set)), kKeepAll, 0);
     // A tab to a stop, which the fast loop writes itself, adds up to that many.
     tables.widest = tab_stop_width > 1 ? tables.tab_stop_width : 1;
     for (std::size_t c = 0; c < tables.texts.size(); ++c) {
@@ -53,10 +53,9 @@ BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length,
             byte == '\t' && (tab_stop_width != 0 || tab_fill.size() > ByteText::kSizeAt);
         if ((utf8 && c >= 0x80) || exact_tab) {
             text = text_of("", kKeepAll, ByteText::kExact);
-        } else if (byte == '\\' || byte == '(' || byte == ')') {
-            text = text_of(std::string{'\\', byte}, kKeepAll, 1);
         } else if (c >= 0x20 && c <= 0x7F) {
-            text = text_of(std::string(1, byte), kKeepAll, 1);
+            const CharacterText string = string_text(static_cast<unsigned char>(c));
+            text = text_of({reinterpret_cast<const char*>(string.bytes), string.size}, kKeepAll, 1);
         } else if (byte == '\t') {
             text = text_of(tab_fill, kKeepAll, tab_fill.size());
             if (tab_fill.size() > tables.widest) tables.widest = tab_fill.size();

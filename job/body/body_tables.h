@@ -44,31 +44,3 @@ struct BodyTables {
 
 BodyTables make_body_tables(std::string_view tab_fill, std::int16_t page_length, bool utf8 = false,
                             std::int16_t tab_stop_width = 0);
-
-// How a byte of code page 1252 goes into a string with UTF-8 text: from
-// 0x80 as an octal escape ("\\351"), so that the job stays 7-bit; 0, a
-// character that the code page lacks, as "*".
-struct alignas(8) CharacterText {  // 8 bytes, so that the index is a shift
-    unsigned char bytes[4];
-    unsigned char size;
-    unsigned char set = 0;  // the font set of UTF-8 text it needs (job/text/glyph_sets.h)
-};
-
-constexpr std::array<CharacterText, 256> make_character_texts() {
-    std::array<CharacterText, 256> texts{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        CharacterText& text = texts[byte];
-        if (byte == 0) {
-            text = {{'*'}, 1};
-        } else if (byte < 0x80) {
-            text = {{static_cast<unsigned char>(byte)}, 1};
-        } else {
-            text = {{'\\', static_cast<unsigned char>('0' + (byte >> 6)),
-                     static_cast<unsigned char>('0' + (byte >> 3 & 7)),
-                     static_cast<unsigned char>('0' + (byte & 7))},
-                    4};
-        }
-    }
-    return texts;
-}
-inline constexpr std::array<CharacterText, 256> kCharacterTexts = make_character_texts();

@@ -20,10 +20,12 @@ bool has_avx2() {
 #endif
 
 constexpr BodyKernel kKernels[] = {
-    {"portable", always, portable_kernel::convert, portable_kernel::finish},
+    {"portable", always, portable_kernel::convert, portable_kernel::finish,
+     portable_kernel::special_bits},
 #if VANTREL_X86
-    {"sse2", always, sse2_kernel::convert, sse2_kernel::finish},  // every x86-64 has SSE2
-    {"avx2", has_avx2, avx2_kernel::convert, avx2_kernel::finish},
+    {"sse2", always, sse2_kernel::convert, sse2_kernel::finish,
+     sse2_kernel::special_bits},  // every x86-64 has SSE2
+    {"avx2", has_avx2, avx2_kernel::convert, avx2_kernel::finish, avx2_kernel::special_bits},
 #endif
 };
 

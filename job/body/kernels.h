@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "job/body/body_loop.h"
@@ -15,20 +16,24 @@
 using ConvertEntry = void(const BodyTables& tables, BodyState& state, TextModeWriter& output,
                           std::span<const unsigned char> bytes);
 using FinishEntry = void(const BodyTables& tables, BodyState& state, TextModeWriter& output);
+using SpecialBitsEntry = std::uint64_t(const unsigned char* chunk);
 
 namespace portable_kernel {
 ConvertEntry convert;
 FinishEntry finish;
+SpecialBitsEntry special_bits;
 }  // namespace portable_kernel
 
 #if VANTREL_X86
 namespace sse2_kernel {
 ConvertEntry convert;
 FinishEntry finish;
+SpecialBitsEntry special_bits;
 }  // namespace sse2_kernel
 
 namespace avx2_kernel {
 ConvertEntry convert;
 FinishEntry finish;
+SpecialBitsEntry special_bits;
 }  // namespace avx2_kernel
 #endif

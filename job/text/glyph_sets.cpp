@@ -43,20 +43,15 @@ constexpr std::array<Glyph, kGlyphPoints> make_glyphs() {
     return glyphs;
 }
 
-constexpr CharacterText octal_text(unsigned code) {
-    return {{'\\', static_cast<unsigned char>('0' + (code >> 6)),
-             static_cast<unsigned char>('0' + (code >> 3 & 7)),
-             static_cast<unsigned char>('0' + (code & 7))},
-            4};
-}
-
 constexpr std::array<CharacterText, kGlyphSetCodes> make_glyph_texts() {
     std::array<CharacterText, kGlyphSetCodes> texts{};
-    for (unsigned code = 0; code < 256; ++code) texts[code] = kCharacterTexts[code];
+    for (unsigned code = 0; code < 256; ++code)
+        texts[code] = string_text(static_cast<unsigned char>(code));
     for (unsigned set = 1; set < kGlyphSets; ++set)
         for (unsigned code = 0; code < 256; ++code)
             texts[std::size_t{set} * 256 + code] =
-                code >= 0x20 && code < 0x7F ? kCharacterTexts[code] : octal_text(code);
+                code >= 0x20 && code < 0x7F ? string_text(static_cast<unsigned char>(code))
+                                            : octal_text(code);
     return texts;
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "job/body/body_tables.h"
+#include "job/text/character_text.h"
 #include "job/text/code_page_1252.h"
 
 // With UTF-8 text each character goes into the job as a code of one of six
@@ -37,9 +37,9 @@ constexpr Glyph kWideBoxRight = kSignSet << 8 | 0x82;
 constexpr std::size_t kGlyphPoints = 0x2600;
 extern const std::array<Glyph, kGlyphPoints> kGlyphs;
 
-// How a glyph's code goes into a string: code page 1252 as before (an
-// ASCII byte as itself, the rest as an octal escape); in the other sets
-// every code outside ASCII as an octal escape.
+// How a glyph's code goes into a string: printable ASCII as in the
+// family's own font (string_text), in every set; every other code as an
+// octal escape.
 extern const std::array<CharacterText, kGlyphSetCodes> kGlyphTexts;
 
 // The text and set of the glyph of each code point of the table, as the
@@ -51,6 +51,26 @@ Glyph glyph_of(char32_t code_point);
 
 // Whether the character takes two columns (East Asian Wide and Fullwidth).
 bool is_wide(char32_t code_point);
+
+// What a character prints as: its glyph, or where no set has it a hollow
+// box, two halves of one for a character two columns wide. Returns how many
+// glyphs it gave.
+inline unsigned glyphs_of(char32_t code_point, Glyph (&glyphs)[2]) {
+    glyphs[0] = glyph_of(code_point);
+    if (glyphs[0] != kNoGlyph) return 1;
+    if (!is_wide(code_point)) {
+        glyphs[0] = kBox;
+        return 1;
+    }
+    glyphs[0] = kWideBoxLeft;
+    glyphs[1] = kWideBoxRight;
+    return 2;
+}
+
+// A combining mark composes with the ASCII letter just before it.
+constexpr bool is_ascii_letter(unsigned char c) {
+    return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+}
 
 // The letter that the ASCII letter `letter` with the combining mark `mark`
 // composes to, where a set has it (Latin-1 or Latin Extended-A); 0 if none.

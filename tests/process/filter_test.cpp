@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +44,10 @@ std::optional<pid_t> child_named(pid_t parent, const std::string& name) {
         const std::size_t close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
         const std::string comm = line.substr(open + 1, close - open - 1);
+        std::istringstream fields(line.substr(close + 1));
         char state = 0;
-        int ppid = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+        pid_t ppid = 0;
+        if (!(fields >> state >> ppid)) continue;
         if (ppid == parent && comm == name && state != 'Z') return std::stoi(line.substr(0, open));
     }
     return std::nullopt;
@@ -156,6 +158,7 @@ TEST_F(Filter, CancelEndsVantrelToo) {
     const std::string program = filter();
     std::vector<std::string> args = {"vantreltops", "1", "user", "title", "1", ""};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

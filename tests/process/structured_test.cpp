@@ -306,8 +306,17 @@ TEST_F(Structured, ClassicJobWithControlZ) {
         read_file(work("out.ps")));
 }
 
-TEST_F(Structured, AnEmptyTextHasNoPages) {
-    expect_job({"/D"}, "", job({}, {}, 0));
+// A text without a row, empty or of form feeds only, is one blank sheet:
+// a job without a page stops a spooler ("No pages were found").
+TEST_F(Structured, ATextWithoutRowsIsOneBlankSheet) {
+    for (const std::string text : {"", "\f", "\f\f\f", "\x1a"}) {
+        SCOPED_TRACE(escape_bytes(text));
+        expect_job({"/D"}, text, job({}, pages_of({{}}), 1));
+        JobFrame frame;
+        frame.pages = "1";
+        frame.setup.back() = kA4HeaderSheet;
+        expect_job({"/H"}, text, job(frame, pages_of({{}}, "(in.txt)(" + kInputDate + ")"), 1));
+    }
 }
 
 // M= by libpaper's names in any case, or by size; without it the
@@ -453,14 +462,29 @@ TEST_F(Structured, HeaderOnEverySheet) {
         {{"/H", "L=10"}, "in.txt", "(in.txt)"},
         {{"/h", "L=10"}, "in.txt", "(in.txt)"},
         {{"H=Notes (draft)", "L=10"}, "Notes (draft)", "(Notes \\(draft\\))"},
-        {{"H=caf\xC3\xA9\tx", "L=10"}, "caf??\?x", "(caf\\351 x)"},
+        // One "?" a character in the comment; the title by the body's rules
+        // for UTF-8 text, in the font sets where it needs them.
+        {{"H=caf\xC3\xA9\tx", "L=10"}, "caf??x", "(caf\\351 x)"},
+        {{"H=\xC5\x81\xC3\xB3"
+          "d\xC5\xBA",
+          "L=10"},
+         "??d?",
+         "[1 (\\301) 0 (\\363d) 1 (\\372)]"},
+        {{"H=\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 "
+          "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+          "L=10", "/U"},
+         "????? ??????",
+         "[2 (\\215\\264\\252\\271\\255 ) 3 (\\234\\276\\301\\272\\262\\260)]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[0]);
         JobFrame frame;
         frame.title = c.title_comment;
         frame.pages = "3";
-        frame.setup.back() = kA4HeaderSheet;
+        // The font sets reach higher: the first row starts lower with /U.
+        const bool sets = c.options.back() == "/U";
+        frame.setup.back() =
+            sets ? "0 18.36 576.64 812.908 12.00 12.00 0.9692 9.3047 2 Sheet" : kA4HeaderSheet;
         const std::string header = c.title_string + "(" + kInputDate + ")";
         expect_job(
             c.options, numbered_lines(1, 25),

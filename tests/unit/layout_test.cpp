@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "job/layout/font_widths.h"
-#include "job/layout/row_layout.h"
+#include "job/layout/rows.h"
 #include "job/layout/sheet_geometry.h"
 
 namespace {
@@ -164,27 +164,29 @@ TEST(SheetGeometry, MarginsColumnWidthAndLineSpacing) {
 }
 
 // What the layout gave its sink, as text: "[" at a sheet's start, each
-// row's codes and R or W, "]" at its end.
+// row's string without its parentheses and its command, "]" at its end.
 struct Recorder {
     std::string out;
     void begin_sheet() { out += "["; }
-    void row(std::span<const unsigned char> codes, bool wrapped) {
-        out.append(codes.begin(), codes.end());
-        out += wrapped ? "W " : "R ";
+    void row(std::span<const unsigned char> text) {
+        const std::string row(text.begin(), text.end());
+        out += row.substr(1, row.size() - 5) + row[row.size() - 3] + " ";
     }
     void end_sheet() { out += "]"; }
 };
 
 std::string lay_out(const SheetGeometry& geometry, int font, const std::string& text) {
     Recorder recorder;
-    RowLayout<Recorder> layout(geometry, kFontWidths[static_cast<std::size_t>(font - 1)], recorder);
+    const RowGlyphs glyphs = row_glyphs(font);
+    Rows<Recorder> layout(geometry, glyphs, recorder);
     for (const char c : text) {
+        const unsigned char code[16] = {static_cast<unsigned char>(c)};  // read 16 at a time
         if (c == '\n')
             layout.end_line();
         else if (c == '\f')
             layout.form_feed();
         else
-            layout.add(static_cast<unsigned char>(c));
+            layout.add_plain(code, 1);
     }
     layout.finish();
     return recorder.out;
@@ -198,7 +200,7 @@ SheetGeometry narrow(std::uint32_t row_units, std::uint32_t rows = 3) {
     return g;
 }
 
-TEST(RowLayout, CutsRowsByGlyphWidths) {
+TEST(Rows, CutsRowsByGlyphWidths) {
     struct Case {
         const char* what;
         SheetGeometry geometry;
@@ -222,7 +224,9 @@ TEST(RowLayout, CutsRowsByGlyphWidths) {
         {"a form feed ends the row and the sheet", narrow(3000), 1, "ab\fc\f\fd",
          "[abR ][cR ][dR ]"},
         {"an empty line is a row", narrow(3000), 1, "\n\n", "[R R ]"},
-        {"nothing, no sheet", narrow(3000), 1, "", ""},
+        // A spooler refuses a job without a page.
+        {"nothing, one blank sheet", narrow(3000), 1, "", "[]"},
+        {"form feeds only, one blank sheet", narrow(3000), 1, "\f\f", "[]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

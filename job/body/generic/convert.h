@@ -18,8 +18,6 @@ constexpr std::uint32_t kDenseChunk = 32;
 constexpr std::size_t kChunkRoom = kChunk * sizeof(ByteText::bytes) + kChunk;
 constexpr std::size_t kRoom = 4 * kChunkRoom;
 
-constexpr unsigned char kByteOrderMarkBytes[3] = {0xEF, 0xBB, 0xBF};
-
 inline std::uint32_t count_of(std::uint64_t bits) {
     return static_cast<std::uint32_t>(__builtin_popcountll(bits));
 }
@@ -107,7 +105,7 @@ ExactEnd finish_exactly(const BodyTables& tables, BodyState& state, TextModeWrit
 inline void tab_in_place(const BodyTables& tables, Position& p) {
     const std::uint64_t column = p.line_chars + static_cast<std::uint32_t>(p.counts);
     const std::size_t blanks = blanks_to_tab_stop(column, tables.tab_stop_width);
-    std::memcpy(p.out, kBlanks, sizeof kBlanks);
+    std::memcpy(p.out, kBlanks, 16);
     p.out += blanks;
     p.counts += blanks;
 }

@@ -5,11 +5,6 @@
 // fast loop into code built for another target cost more than the
 // routine saves.
 
-// Blanks enough for the widest tab stop, stored 16 at a time.
-constexpr unsigned char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-constexpr char32_t kByteOrderMark = 0xFEFF;
-
 inline void write_stored(TextModeWriter& output, const ByteText& text) {
     output.write_plain(text.bytes, text.size());
 }
@@ -65,10 +60,6 @@ inline bool at_text_offset(const BodyState& state, const unsigned char* at,
     return state.text_end - static_cast<std::uint64_t>(end - at) == offset;
 }
 
-inline bool is_letter(unsigned char c) {
-    return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
-}
-
 inline bool is_mark_lead(unsigned char c) {
     return (c | 1) == 0xCD;  // 0xCC or 0xCD: U+0300 to U+036F
 }
@@ -107,15 +98,9 @@ inline void write_character(const BodyTables& tables, BodyState& state, TextMode
             code_point = composed;
         }
     }
-    const Glyph glyph = glyph_of(code_point);
-    if (glyph != kNoGlyph) {
-        write_glyph(tables, state, output, glyph);
-    } else if (is_wide(code_point)) {
-        write_glyph(tables, state, output, kWideBoxLeft);
-        write_glyph(tables, state, output, kWideBoxRight);
-    } else {
-        write_glyph(tables, state, output, kBox);
-    }
+    Glyph glyphs[2];
+    const unsigned count = glyphs_of(code_point, glyphs);
+    for (unsigned i = 0; i < count; ++i) write_glyph(tables, state, output, glyphs[i]);
 }
 
 // A byte from 0x80 of UTF-8 text: a whole well-formed sequence at once
@@ -191,7 +176,7 @@ const unsigned char* convert_exact(const BodyTables& tables, BodyState& state,
             continue;
         } else if ((text.add & ByteText::kExact) != 0) {
             write_exact_tab(tables, state, output);
-        } else if (tables.utf8 && is_letter(c) && (at + 1 == end || is_mark_lead(at[1]))) {
+        } else if (tables.utf8 && is_ascii_letter(c) && (at + 1 == end || is_mark_lead(at[1]))) {
             // A mark may follow: the letter waits for it.
             if (state.held_letter != 0) release_letter(tables, state, output);
             state.held_letter = c;

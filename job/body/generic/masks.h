@@ -9,15 +9,29 @@ struct Masks {
     std::uint64_t pair;  // a CR whose next byte, the one after the chunk too, is an LF
 };
 
+// The bytes that the body's table has texts for that are not themselves:
+// below 0x20, from 0x80, a backslash or a parenthesis.
+inline Marks special_marks(const Chunk& v) {
+    // As signed bytes, 0x80 to 0xFF are negative: one comparison finds the
+    // control bytes and the high bytes at once. '(' is 0x28 and ')' 0x29:
+    // with the low bit set, both are ')'.
+    return v.signed_below(0x20) | v.equal('\\') | v.with_low_bit().equal(')');
+}
+
 // Reads the chunk at `bytes` and the byte after it.
 inline Masks chunk_masks(const unsigned char* bytes) {
     const Chunk v = Chunk::load(bytes);
     const Chunk next = Chunk::load(bytes + 1);
-    // As signed bytes, 0x80 to 0xFF are negative: one comparison finds the
-    // control bytes and the high bytes at once. '(' is 0x28 and ')' 0x29:
-    // with the low bit set, both are ')'.
-    const Marks special = v.signed_below(0x20) | v.equal('\\') | v.with_low_bit().equal(')');
-    return {special.bits(), v.equal('\n').bits(), (v.equal('\r') & next.equal('\n')).bits()};
+    return {special_marks(v).bits(), v.equal('\n').bits(),
+            (v.equal('\r') & next.equal('\n')).bits()};
+}
+
+// The kernel's entry for the structured job's layout: the bytes of the
+// chunk at `bytes`, and none after it, that are not plain (is_plain_byte,
+// job/text/character_text.h), 0x7F with them.
+std::uint64_t special_bits(const unsigned char* bytes) {
+    const Chunk v = Chunk::load(bytes);
+    return (special_marks(v) | v.equal(0x7F)).bits();
 }
 
 // UTF-8 text: the lead bytes of a chunk (0xC0 and above), the
