@@ -36,3 +36,9 @@ bool local_time(std::time_t when, std::tm& local);
 // (POSIX); a drive without its medium fails an open instead of asking the
 // user (Windows).
 void prepare_process();
+
+// Lets the process hold as many files open as the system lets it, for a
+// list of inputs that are kept open: the soft limit of descriptors up to
+// the hard one (POSIX). Nothing changes where that fails, or on Windows,
+// whose handles have no such limit.
+void allow_open_files();

@@ -1,4 +1,5 @@
 // The POSIX half of the process's own calls.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -40,4 +41,11 @@ bool local_time(std::time_t when, std::tm& local) {
 void prepare_process() {
     (void)std::signal(SIGPIPE, SIG_IGN);
     (void)std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void allow_open_files() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &limit);
 }

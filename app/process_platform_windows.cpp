@@ -67,3 +67,5 @@ bool local_time(std::time_t when, std::tm& local) {
 void prepare_process() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
+
+void allow_open_files() {}
