@@ -140,27 +140,27 @@ struct ListedInput {
     std::unique_ptr<TextModeReader> kept;
 };
 
-// Opens the input `name` of a list, with the rules of the run; null when
-// it cannot be opened.
-std::unique_ptr<TextModeReader> open_listed(const std::string& name, const JobSettings& settings) {
-    auto reader = std::make_unique<TextModeReader>();
+// Opens the input `name` of a list in `reader`, with the rules of the
+// run; false when it cannot be opened.
+bool open_listed(TextModeReader& reader, const std::string& name, const JobSettings& settings) {
     // A name that holds a NUL would open the file named by its start.
-    if (name.find('\0') != std::string::npos || !reader->open(name.c_str())) return nullptr;
-    if (settings.ctrl_z_is_text) reader->keep_ctrl_z();
-    return reader;
+    if (name.find('\0') != std::string::npos || !reader.open(name.c_str())) return false;
+    if (settings.ctrl_z_is_text) reader.keep_ctrl_z();
+    return true;
 }
 
 // Every input of the list opened, held against the output and its first
 // block read; false, with the refusal printed, when one fails. Of the
 // inputs that open, the first whose first block cannot be read is named
 // in `unreadable`, as a single input's is after the prolog is checked.
+// One reader, and its buffer, serves every regular file in turn.
 bool check_inputs(Console& console, const std::vector<std::string>& names,
                   const OutputTarget& output, const JobSettings& settings,
                   std::vector<ListedInput>& inputs, std::string& unreadable) {
     inputs.reserve(names.size());
+    auto reader = std::make_unique<TextModeReader>();
     for (const std::string& name : names) {
-        std::unique_ptr<TextModeReader> reader = open_listed(name, settings);
-        if (reader == nullptr) {
+        if (!open_listed(*reader, name, settings)) {
             refuse(console, messages::kCannotOpenInput, name);
             return false;
         }
@@ -170,19 +170,25 @@ bool check_inputs(Console& console, const std::vector<std::string>& names,
             return false;
         }
         if (!reader->read_ahead() && unreadable.empty()) unreadable = name;
-        if (!input.identity.regular) input.kept = std::move(reader);
+        if (input.identity.regular) {
+            reader->close();
+        } else {
+            input.kept = std::move(reader);
+            reader = std::make_unique<TextModeReader>();
+        }
     }
     return true;
 }
+
 // The reader of the i-th input in its turn: the one kept open, or the
 // regular file opened again, which must still be the file checked.
 TextModeReader* reopen(std::vector<ListedInput>& inputs, std::size_t i, TextModeReader& current,
                        const JobSettings& settings) {
     ListedInput& input = inputs[i];
     if (input.kept) return input.kept.get();
-    if (!current.open(input.name.c_str()) || !same_file(current.identity(), input.identity))
+    if (!open_listed(current, input.name, settings) ||
+        !same_file(current.identity(), input.identity))
         return nullptr;
-    if (settings.ctrl_z_is_text) current.keep_ctrl_z();
     return &current;
 }
 
