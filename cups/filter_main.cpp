@@ -50,11 +50,11 @@ void hold_cancel() {
 // which CUPS takes for the normal end of a cancelled job.
 [[noreturn]] void end_cancelled() {
     (void)std::signal(SIGTERM, SIG_DFL);
-    (void)std::raise(SIGTERM);
     sigset_t cancel;
     sigemptyset(&cancel);
     sigaddset(&cancel, SIGTERM);
     (void)sigprocmask(SIG_UNBLOCK, &cancel, nullptr);
+    (void)kill(getpid(), SIGTERM);
     std::_Exit(128 + SIGTERM);
 }
 
