@@ -152,11 +152,11 @@ bool open_listed(TextModeReader& reader, const std::string& name, const JobSetti
 // Every input of the list opened, held against the output and its first
 // block read; false, with the refusal printed, when one fails. Of the
 // inputs that open, the first whose first block cannot be read is named
-// in `unreadable`, as a single input's is after the prolog is checked.
+// in `unread`, as a single input's is after the prolog is checked.
 // One reader, and its buffer, serves every regular file in turn.
 bool check_inputs(Console& console, const std::vector<std::string>& names,
                   const OutputTarget& output, const JobSettings& settings,
-                  std::vector<ListedInput>& inputs, std::string& unreadable) {
+                  std::vector<ListedInput>& inputs, std::string& unread) {
     inputs.reserve(names.size());
     auto reader = std::make_unique<TextModeReader>();
     for (const std::string& name : names) {
@@ -169,7 +169,7 @@ bool check_inputs(Console& console, const std::vector<std::string>& names,
             refuse(console, messages::kOutputIsInput, output.name);
             return false;
         }
-        if (!reader->read_ahead() && unreadable.empty()) unreadable = name;
+        if (!reader->read_ahead() && unread.empty()) unread = name;
         if (input.identity.regular) {
             reader->close();
         } else {
@@ -214,13 +214,13 @@ int convert_list(Console& console, const JobFiles& files, const JobSettings& set
     }
     allow_open_files();
     std::vector<ListedInput> inputs;
-    std::string unreadable;
-    if (!check_inputs(console, names, output, settings, inputs, unreadable)) return kFailure;
+    std::string unread;
+    if (!check_inputs(console, names, output, settings, inputs, unread)) return kFailure;
     if (!open_prolog(console, prolog, output, files)) return kFailure;
-    if (!prolog.read_ahead()) unreadable = files.prolog_path;
-    if (!unreadable.empty()) {
+    if (!prolog.read_ahead()) unread = files.prolog_path;
+    if (!unread.empty()) {
         console.say(messages::kWriting);
-        return refuse(console, messages::kCannotRead, unreadable);
+        return refuse(console, messages::kCannotRead, unread);
     }
     if (!commit_output(output))
         return refuse(console, messages::kCannotOpenOutput, files.output_name);
