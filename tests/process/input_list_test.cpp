@@ -32,7 +32,9 @@ class InputList : public testing::Test, public ProgramFolder {
         setenv("TZ", "UTC", 1);
         unsetenv("PAPERCONF");
         std::string twelve;
-        for (int n = 1; n <= 12; ++n) twelve += "l" + std::to_string(n) + "\n";
+        // Appended piece by piece: g++ 12 at -O3 takes "l" + ... for
+        // overlapping copies (-Wrestrict).
+        for (int n = 1; n <= 12; ++n) twelve.append("l").append(std::to_string(n)).append("\n");
         write_dated("a.txt", "one\ntwo\n");
         write_dated("b c.txt", twelve);
         write_dated("c.txt", "");
@@ -189,7 +191,7 @@ TEST_F(InputList, ManyFilesUnderALowDescriptorLimit) {
     constexpr int kFiles = 300;
     std::string list;
     for (int n = 0; n < kFiles; ++n) {
-        const std::string name = "f" + std::to_string(n) + ".txt";
+        const std::string name = std::string("f").append(std::to_string(n)).append(".txt");
         write_file(work(name), "text of " + name + "\n");
         list += name + "\n";
     }
