@@ -71,6 +71,7 @@ JobStatus write_structured_job(TextModeReader& prolog, JobTexts& texts, TextMode
             status != JobStatus::written)
             return status;
         for (const CountedText& text : counted) sheets += text.count.sheets;
+        if (texts.titles.empty()) sheets = 1;  // the blank sheet below
     }
 
     write_comments(output, settings, texts.job, layout.geometry, sheets);
@@ -85,6 +86,12 @@ JobStatus write_structured_job(TextModeReader& prolog, JobTexts& texts, TextMode
     for (std::size_t i = 0; i < texts.titles.size(); ++i) {
         const JobStatus written = write_text(texts, i, settings, layout, counted, output, pages);
         if (written != JobStatus::written) return written;
+    }
+    // A list that names no text still prints one blank sheet: a job
+    // without a page stops a spooler ("No pages were found").
+    if (texts.titles.empty()) {
+        pages.begin_sheet();
+        pages.end_sheet();
     }
     write_trailer(output, settings, pages.pages());
     return output.failed() ? JobStatus::output_write_failed : JobStatus::written;

@@ -123,11 +123,16 @@ TEST_F(InputList, WithoutHeaderPagesAreCountedAtTheEnd) {
             page("2 3", "BP", {"l11", "l12"}) + page("1 4", "BP", {}) +
             "%%Trailer\r\nDEnd\r\n%%Pages: 4\r\n%%EOF\r\n",
         pages_of(job));
-    // A list that names nothing is a job of no pages.
+    // A list that names nothing is one blank sheet, as an empty text is:
+    // a job without a page stops a spooler.
     write_file(work("list"), "\n \n");
     ASSERT_EQ(0, run({"list", "out.ps", "/B"}).status);
-    EXPECT_BYTES_EQ("%%Trailer\r\nDEnd\r\n%%Pages: 0\r\n%%EOF\r\n",
-                    read_file(work("out.ps")).substr(read_file(work("out.ps")).find("%%Trailer")));
+    EXPECT_BYTES_EQ("%%Page: 1 1\r\nBP\r\nEP\r\n%%Trailer\r\nDEnd\r\n%%Pages: 1\r\n%%EOF\r\n",
+                    pages_of(read_file(work("out.ps"))));
+    ASSERT_EQ(0, run({"list", "out.ps", "/B", "/H"}).status);
+    const std::string headed = read_file(work("out.ps"));
+    EXPECT_EQ("%%Pages: 1", comment(headed, "Pages"));
+    EXPECT_BYTES_EQ("%%Page: 1 1\r\nBP\r\nEP\r\n%%Trailer\r\nDEnd\r\n%%EOF\r\n", pages_of(headed));
 }
 
 // Every input is opened before the output is touched: one that cannot be,
