@@ -117,6 +117,11 @@ SheetGeometry sheet_geometry(const JobSettings& settings) {
                     ? written_size(settings.column_width) / kColumnEm / psz
                 : several ? hsc
                           : std::min(column / (chars * kColumnEm * kDefaultSize * hsc), 1.0) * hsc;
+    // The numbers' room narrows the font by more than a paper does: the
+    // scale is taken down to the ten-thousandth that the setup writes, so
+    // that the font the prolog makes is never wider than the one the rows
+    // were measured in, and the 80 characters fill a row exactly.
+    if (settings.line_numbers) g.x_scale = std::floor(g.x_scale * 1e4) / 1e4;
     const double em = psz * g.x_scale;
     g.text_start = numbers * kColumnEm * em;
     g.number_end = settings.line_numbers ? g.text_start - kColumnEm * em : 0;
