@@ -19,18 +19,28 @@
 // at most the row's width. A line that goes on past that is cut where its
 // characters still leave room for the wrap mark (at least one character a
 // row, and never between the halves of a wide box) and goes on in the next
-// row; the cut row is a wrapped one. A sheet ends when its rows are full
-// or at a form feed; the next opens with the next row, so that no sheet is
-// ever empty. A text with no row at all still makes one blank sheet: a
-// job without a page is one that a spooler refuses.
+// row; the cut row is a wrapped one. A sheet holds its columns side by
+// side, filled left to right, each of the same number of rows. A column
+// ends when its rows are full or at a form feed, and the sheet with its
+// last column; the next opens with the next row, so that no column or
+// sheet is ever empty. A text with no row at all still makes one blank
+// sheet: a job without a page is one that a spooler refuses.
+//
+// The lines of the text are counted by their line ends, as an editor or a
+// compiler counts them; a form feed is no line end, and the rows after it
+// go on with its line. With line numbers, the first row of a line whose
+// number is a multiple of the step carries it; wrapped rows and the rows
+// after a form feed in the line's middle carry none.
 //
 // Each row is made as it fills, as the string that the job shows: "(",
 // the characters' texts, and ")R" or, wrapped, ")W", then CR LF. Where the
 // font set changes within it, the string ends and the next goes on in the
 // set's font (set_change_text); the set carries over to the next row, and
-// each sheet begins in set 0. The sink gets:
+// each sheet begins in set 0. Before the string, on its line, "n N" gives
+// the row its line number n; the first row of a column after the first
+// comes after a line "NC". The sink gets:
 //   begin_sheet()                          before the first row of a sheet
-//   row(std::span<const unsigned char>)    the row's string and command
+//   row(std::span<const unsigned char>)    the row's marks, string and command
 //   end_sheet()                            after its last row
 
 // What a glyph of the font sets is to a row: its text and width, and the
@@ -77,6 +87,8 @@ class Rows {
           row_units_(geometry.row_units),
           wrapped_units_(geometry.wrapped_units),
           text_rows_(geometry.text_rows),
+          columns_(std::max<std::uint32_t>(geometry.columns, 1)),
+          number_every_(geometry.number_every),
           sink_(sink) {
         std::uint16_t narrowest = 0xFFFF;
         for (const RowGlyph& glyph : glyphs) narrowest = std::min(narrowest, glyph.width);
@@ -94,7 +106,8 @@ class Rows {
         // however wide, on an empty row; each may need a change of set.
         const std::size_t chars = row_units_ / std::max<std::uint16_t>(narrowest, 1) + 2;
         capacity_ = chars * (sizeof(RowGlyph::bytes) + kSetChangeSize) + kFrame;
-        row_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
+        storage_ = std::make_unique_for_overwrite<unsigned char[]>(kMarksRoom + capacity_);
+        row_ = storage_.get() + kMarksRoom;
         rest_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
         clear_row();
     }
@@ -104,7 +117,7 @@ class Rows {
     void add_plain(const unsigned char* bytes, std::size_t count) {
         // Most runs end before the cut.
         if (pitch_ != 0 && count_ + count <= cut_chars_) [[likely]] {
-            copy_plain(row_.get() + size_, bytes, count);
+            copy_plain(row_ + size_, bytes, count);
             size_ += count;
             count_ += static_cast<std::uint32_t>(count);
             units_ += static_cast<std::uint32_t>(count) * pitch_;
@@ -137,7 +150,7 @@ class Rows {
         if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]] {
             while (units_ + g.width > row_units_ && count_ != 0) cut_row();
         }
-        unsigned char* out = row_.get() + size_;
+        unsigned char* out = row_ + size_;
         const std::uint32_t units = units_ + g.width;
         const std::uint32_t count = count_ + 1;
         if (g.set != set_ && g.set != RowGlyph::kAnySet) {
@@ -146,7 +159,7 @@ class Rows {
             out += kSetChangeSize;
         }
         std::memcpy(out, g.bytes, sizeof g.bytes);
-        size_ = static_cast<std::size_t>(out - row_.get()) + g.size;
+        size_ = static_cast<std::size_t>(out - row_) + g.size;
         count_ = count;
         units_ = units;
         if (units <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
@@ -161,12 +174,18 @@ class Rows {
     }
 
     // The text line ends: its last row goes out, however empty.
-    void end_line() { put_row('R'); }
+    void end_line() {
+        put_row('R');
+        ++line_;
+        line_shown_ = false;
+    }
 
-    // The row begun ends the line; the sheet ends with it.
+    // The row begun ends; the column ends with it, and the sheet with its
+    // last column. The text's line goes on after it: its next row is no
+    // new line of the text, and carries no number.
     void form_feed() {
         if (count_ != 0) put_row('R');
-        end_sheet();
+        if (sheet_open_ && !column_ended_) end_column();
     }
 
     // The end of the text: the last line without its line end, if any.
@@ -185,6 +204,10 @@ class Rows {
     // ")R" or ")W", CR LF, and the room of a copy's last 16 bytes.
     static constexpr std::size_t kCopied = 16;
     static constexpr std::size_t kFrame = 8 + kCopied;
+    // Before a row: "NC" CR LF, the change to the next column, and "n N",
+    // the line number, up to 20 digits.
+    static constexpr std::array<unsigned char, 4> kNextColumn = {'N', 'C', '\r', '\n'};
+    static constexpr std::size_t kMarksRoom = 32;
 
     // Takes plain bytes while their widths stay within `limit`, `chars` of
     // them at the row's pitch; returns how many.
@@ -203,7 +226,7 @@ class Rows {
             }
             units_ = units;
         }
-        copy_plain(row_.get() + size_, bytes, taken);
+        copy_plain(row_ + size_, bytes, taken);
         size_ += taken;
         count_ += static_cast<std::uint32_t>(taken);
         return taken;
@@ -246,12 +269,12 @@ class Rows {
         unsigned char set = cut_set_;
         if (cut_count_ == 0) {  // at least one character
             set = start_set_;
-            const unsigned char* text = row_.get() + 1;
+            const unsigned char* text = row_ + 1;
             glyph_at(text, set);
-            taken = static_cast<std::size_t>(text - row_.get());
+            taken = static_cast<std::size_t>(text - row_);
         }
         const std::size_t rest = size_ - taken;
-        std::memcpy(rest_.get(), row_.get() + taken, rest);
+        std::memcpy(rest_.get(), row_ + taken, rest);
         size_ = taken;
         set_ = set;
         put_row('W');
@@ -261,20 +284,54 @@ class Rows {
     }
 
     void put_row(unsigned char command) {
+        unsigned char* start = row_;
         if (!sheet_open_) {
             sink_.begin_sheet();
             sheet_open_ = true;
             rows_ = 0;
+            column_ = 0;
             ++sheets_;
         }
-        unsigned char* const end = row_.get() + size_;
+        if (number_every_ != 0) [[unlikely]] {
+            if (!line_shown_ && line_ % number_every_ == 0) start = put_number(start);
+            line_shown_ = true;
+        }
+        if (column_ended_) [[unlikely]] {
+            start -= kNextColumn.size();
+            std::memcpy(start, kNextColumn.data(), kNextColumn.size());
+            column_ended_ = false;
+            ++column_;
+            rows_ = 0;
+        }
+        unsigned char* const end = row_ + size_;
         end[0] = ')';
         end[1] = command;
         end[2] = '\r';
         end[3] = '\n';
-        sink_.row(std::span<const unsigned char>(row_.get(), size_ + 4));
-        if (++rows_ == text_rows_) end_sheet();
+        sink_.row(std::span<const unsigned char>(start, static_cast<std::size_t>(end + 4 - start)));
+        if (++rows_ == text_rows_) end_column();
         clear_row();
+    }
+
+    // "n N" before the row's string: the row shows the line number n.
+    unsigned char* put_number(unsigned char* at) const {
+        *--at = 'N';
+        *--at = ' ';
+        std::uint64_t n = line_;
+        do {
+            *--at = static_cast<unsigned char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        return at;
+    }
+
+    // The next row goes in the next column, or on the next sheet after
+    // the last column.
+    void end_column() {
+        if (column_ + 1 < columns_)
+            column_ended_ = true;
+        else
+            end_sheet();
     }
 
     // Between rows: the next sheet begins in set 0.
@@ -282,6 +339,7 @@ class Rows {
         if (!sheet_open_) return;
         sink_.end_sheet();
         sheet_open_ = false;
+        column_ended_ = false;
         set_ = 0;
         start_set_ = 0;
         cut_set_ = 0;
@@ -300,14 +358,17 @@ class Rows {
     const std::uint32_t row_units_;
     const std::uint32_t wrapped_units_;
     const std::uint32_t text_rows_;
+    const std::uint32_t columns_;
+    const std::uint32_t number_every_;
     Sink& sink_;
     std::uint16_t pitch_ = 0;       // the width of every glyph, 0 if they differ
     std::uint32_t cut_chars_ = 0;   // with a pitch: the characters up to the cut
     std::uint32_t full_chars_ = 0;  // and of a full row
     std::array<std::array<unsigned char, 16>, kGlyphSets> set_changes_{};
     std::size_t capacity_ = 0;
-    std::unique_ptr<unsigned char[]> row_;   // the row's string so far
-    std::unique_ptr<unsigned char[]> rest_;  // the characters after a cut
+    std::unique_ptr<unsigned char[]> storage_;  // room for the marks, then the row
+    unsigned char* row_ = nullptr;              // the row's string so far
+    std::unique_ptr<unsigned char[]> rest_;     // the characters after a cut
     std::size_t size_ = 0;
     std::uint32_t count_ = 0;  // its characters
     std::uint32_t units_ = 0;  // their widths
@@ -318,7 +379,11 @@ class Rows {
     std::size_t cut_size_ = 0;
     std::uint32_t cut_count_ = 0;
     unsigned char cut_set_ = 0;
-    std::uint32_t rows_ = 0;  // rows on the open sheet
+    std::uint32_t rows_ = 0;     // rows in the open column
+    std::uint32_t column_ = 0;   // the open column of the sheet, from 0
+    bool column_ended_ = false;  // the open column is done: the next row opens the next
     bool sheet_open_ = false;
+    std::uint64_t line_ = 1;   // the text's line that the rows are of
+    bool line_shown_ = false;  // a row of it has gone out
     std::uint64_t sheets_ = 0;
 };
