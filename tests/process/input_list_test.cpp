@@ -135,6 +135,23 @@ TEST_F(InputList, WithoutHeaderPagesAreCountedAtTheEnd) {
     EXPECT_BYTES_EQ("%%Page: 1 1\r\nBP\r\nEP\r\n%%Trailer\r\nDEnd\r\n%%EOF\r\n", pages_of(headed));
 }
 
+// Line numbers count each file's own lines: they start again at 1 with
+// every file, on its new sheet.
+TEST_F(InputList, LineNumbersRestartWithEachFile) {
+    write_file(work("list"), "a.txt\nb c.txt\n");
+    ASSERT_EQ(0, run({"list", "out.ps", "/B", "N=5"}).status);
+    const std::string job = read_file(work("out.ps"));
+    std::string numbers;
+    for (std::size_t at = job.find(" N("); at != std::string::npos; at = job.find(" N(", at + 1))
+        numbers +=
+            job.substr(job.rfind('\n', at) + 1, job.find('\r', at) - job.rfind('\n', at) - 1) + "|";
+    EXPECT_EQ("5 N(l5)R|10 N(l10)R|", numbers);
+    ASSERT_EQ(0, run({"list", "out.ps", "/B", "/N"}).status);
+    const std::string every = read_file(work("out.ps"));
+    EXPECT_NE(std::string::npos, every.find("\r\n1 N(one)R\r\n2 N(two)R\r\nEP\r\n"));
+    EXPECT_NE(std::string::npos, every.find("BP\r\n1 N(l1)R\r\n2 N(l2)R\r\n"));
+}
+
 // Every input is opened before the output is touched: one that cannot be,
 // or the output among the inputs or as the list, refuses the run and
 // leaves the output as it was.
