@@ -344,9 +344,10 @@ int answer_query(std::string_view arg) {
     return said ? kSuccess : kFailure;
 }
 
-// The command line's options, after those of the VANTREL variable.
-OptionsResult read_options_with_defaults(ArgumentList args) {
-    const std::vector<std::string> defaults = environment_options(environment_value("VANTREL"));
+// The command line's options, after those of the VANTREL variable, whose
+// entries `defaults` keeps: a refusal names the entry it refuses.
+OptionsResult read_options_with_defaults(ArgumentList args,
+                                         const std::vector<std::string>& defaults) {
     std::vector<const char*> entries;
     entries.reserve(defaults.size());
     for (const std::string& entry : defaults) entries.push_back(entry.c_str());
@@ -364,7 +365,8 @@ int run_sequence(ArgumentList args) {
         console.say(messages::kUsage);
         return kFailure;
     }
-    const OptionsResult options = read_options_with_defaults(args);
+    const std::vector<std::string> defaults = environment_options(environment_value("VANTREL"));
+    const OptionsResult options = read_options_with_defaults(args, defaults);
     if (options.refusal != Refusal::none) {
         say_refusal(console, options);
         return kFailure;
