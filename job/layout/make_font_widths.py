@@ -154,7 +154,8 @@ def main():
         out.append("    }},")
     out.append("}};")
     out.append("")
-    out.append("constexpr std::array<std::array<std::array<FontWidths, 3>, 4>, 3> kStyledSetWidths = {{")
+    out.append("constexpr std::array<std::array<std::array<FontWidths, 3>, 4>, 3> "
+               "kStyledSetWidths = {{")
     for family in FAMILIES:
         out.append("    {{")
         for font, afm in family:
@@ -166,7 +167,8 @@ def main():
                 # Courier's sets keep its one width, as the prolog lays them out.
                 # A letter that the font lacks is drawn from its base letter.
                 row = [
-                    600 if font.startswith("Courier") else table.get(name, table.get(name[0], notdef))
+                    600 if font.startswith("Courier")
+                    else table.get(name, table.get(name[0], notdef))
                     for name in set_names
                 ]
                 out.append(f"            // set {number}")
