@@ -124,6 +124,12 @@ class Rows {
             mark_cut();
             return;
         }
+        add_plain_past_cut(bytes, count);
+    }
+
+    // A run that reaches the cut, kept out of the line so that the common
+    // case above inlines.
+    [[gnu::noinline]] void add_plain_past_cut(const unsigned char* bytes, std::size_t count) {
         while (count != 0) {
             if (units_ <= wrapped_units_) {
                 const std::size_t taken = take_within(bytes, count, wrapped_units_, cut_chars_);
@@ -147,9 +153,8 @@ class Rows {
 
     void add(Glyph glyph) {
         const RowGlyph g = glyphs_[glyph];
-        if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]] {
-            while (units_ + g.width > row_units_ && count_ != 0) cut_row();
-        }
+        if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]]
+            cut_rows_before(g.width);
         unsigned char* out = row_ + size_;
         const std::uint32_t units = units_ + g.width;
         const std::uint32_t count = count_ + 1;
@@ -163,6 +168,11 @@ class Rows {
         count_ = count;
         units_ = units;
         if (units <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
+    }
+
+    // Rows are cut until a character `width` wide fits.
+    [[gnu::noinline]] void cut_rows_before(std::uint32_t width) {
+        while (units_ + width > row_units_ && count_ != 0) cut_row();
     }
 
     // The last character, an ASCII letter of one byte, goes.
