@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "job/io/text_mode_writer.h"
 #include "job/layout/font_widths.h"
@@ -42,6 +43,15 @@
 //   begin_sheet()                          before the first row of a sheet
 //   row(std::span<const unsigned char>)    the row's marks, string and command
 //   end_sheet()                            after its last row
+// A sink that counts the sheets alone says so with `kSheetsOnly`: in a
+// font whose glyphs are all as wide, the rows are then counted by their
+// characters, and no string is made. The first pass of a job with a header
+// costs that much less than the one that writes.
+
+template <class Sink>
+constexpr bool kSheetsOnly = requires {
+    requires Sink::kSheetsOnly;
+};
 
 // What a glyph of the font sets is to a row: its text and width, and the
 // set its string must be in (kAnySet for printable ASCII, alike in all).
@@ -117,14 +127,62 @@ class Rows {
     void add_plain(const unsigned char* bytes, std::size_t count) {
         // Most runs end before the cut.
         if (pitch_ != 0 && count_ + count <= cut_chars_) [[likely]] {
-            copy_plain(row_ + size_, bytes, count);
-            size_ += count;
+            if (!counting()) {
+                copy_plain(row_ + size_, bytes, count);
+                size_ += count;
+            }
             count_ += static_cast<std::uint32_t>(count);
             units_ += static_cast<std::uint32_t>(count) * pitch_;
             mark_cut();
             return;
         }
         add_plain_past_cut(bytes, count);
+    }
+
+    // Printable ASCII with the backslashes and parentheses that the bits of
+    // `escapes` mark (bit i for byte i), each one character of two bytes'
+    // text.
+    void add_escaped(const unsigned char* bytes, std::size_t count, std::uint64_t escapes) {
+        if (pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
+            add_escaped_past_cut(bytes, count, escapes);
+            return;
+        }
+        if (counting()) {
+            count_ += static_cast<std::uint32_t>(count);
+            units_ += static_cast<std::uint32_t>(count) * pitch_;
+            mark_cut();
+            return;
+        }
+        unsigned char* out = row_ + size_;
+        std::size_t from = 0;
+        for (; escapes != 0; escapes &= escapes - 1) {
+            const auto at = static_cast<std::size_t>(__builtin_ctzll(escapes));
+            copy_plain(out, bytes + from, at - from);
+            out += at - from;
+            out[0] = '\\';
+            out[1] = bytes[at];
+            out += 2;
+            from = at + 1;
+        }
+        copy_plain(out, bytes + from, count - from);
+        size_ = static_cast<std::size_t>(out - row_) + (count - from);
+        count_ += static_cast<std::uint32_t>(count);
+        units_ += static_cast<std::uint32_t>(count) * pitch_;
+        mark_cut();
+    }
+
+    // The same piece by piece, where the glyphs' widths differ or the row
+    // may be cut.
+    [[gnu::noinline]] void add_escaped_past_cut(const unsigned char* bytes, std::size_t count,
+                                                std::uint64_t escapes) {
+        std::size_t from = 0;
+        for (; escapes != 0; escapes &= escapes - 1) {
+            const auto at = static_cast<std::size_t>(__builtin_ctzll(escapes));
+            if (at != from) add_plain(bytes + from, at - from);
+            add(bytes[at]);
+            from = at + 1;
+        }
+        if (count != from) add_plain(bytes + from, count - from);
     }
 
     // A run that reaches the cut, kept out of the line so that the common
@@ -155,6 +213,10 @@ class Rows {
         const RowGlyph g = glyphs_[glyph];
         if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]]
             cut_rows_before(g.width);
+        if (counting()) {
+            count_glyph(glyph);
+            return;
+        }
         unsigned char* out = row_ + size_;
         const std::uint32_t units = units_ + g.width;
         const std::uint32_t count = count_ + 1;
@@ -177,9 +239,14 @@ class Rows {
 
     // The last character, an ASCII letter of one byte, goes.
     void drop_last() {
-        --size_;
-        --count_;
-        units_ -= glyphs_[row_[size_]].width;
+        if (counting()) {
+            --count_;
+            units_ -= pitch_;
+        } else {
+            --size_;
+            --count_;
+            units_ -= glyphs_[row_[size_]].width;
+        }
         if (cut_count_ > count_) mark_cut();
     }
 
@@ -236,8 +303,10 @@ class Rows {
             }
             units_ = units;
         }
-        copy_plain(row_ + size_, bytes, taken);
-        size_ += taken;
+        if (!counting()) {
+            copy_plain(row_ + size_, bytes, taken);
+            size_ += taken;
+        }
         count_ += static_cast<std::uint32_t>(taken);
         return taken;
     }
@@ -275,6 +344,10 @@ class Rows {
     // The row is full and the line goes on: the characters up to the cut
     // leave as a wrapped row, the rest begin the next row, which they fit.
     void cut_row() {
+        if (counting()) {
+            cut_counted_row();
+            return;
+        }
         std::size_t taken = cut_size_;
         unsigned char set = cut_set_;
         if (cut_count_ == 0) {  // at least one character
@@ -291,6 +364,43 @@ class Rows {
         const unsigned char* text = rest_.get();
         const unsigned char* const end = text + rest;
         while (text != end) add(glyph_at(text, set));
+    }
+
+    // Whether the rows are counted without their strings.
+    bool counting() const {
+        if constexpr (kSheetsOnly<Sink>)
+            return pitch_ != 0;
+        else
+            return false;
+    }
+
+    // A glyph of a row that is only counted. A cut never falls between the
+    // halves of a wide box: where its left half stands is kept.
+    void count_glyph(Glyph glyph) {
+        ++count_;
+        units_ += pitch_;
+        if (glyph == kWideBoxLeft)
+            wide_lefts_.push_back(count_ - 1);
+        else if (units_ <= wrapped_units_)
+            mark_cut();
+    }
+
+    // cut_row by counts: the characters past the cut, or past the first
+    // one, begin the next row, and its cut is the last place within them
+    // that is not after the left half of a wide box.
+    void cut_counted_row() {
+        const std::uint32_t taken = cut_count_ != 0 ? cut_count_ : 1;
+        const std::uint32_t rest = count_ - taken;
+        kept_lefts_.clear();
+        for (const std::uint32_t left : wide_lefts_)
+            if (left >= taken) kept_lefts_.push_back(left - taken);
+        put_row('W');
+        wide_lefts_.swap(kept_lefts_);
+        count_ = rest;
+        units_ = rest * pitch_;
+        std::uint32_t cut = std::min(rest, cut_chars_);
+        if (cut != 0 && std::binary_search(wide_lefts_.begin(), wide_lefts_.end(), cut - 1)) --cut;
+        cut_count_ = cut;
     }
 
     void put_row(unsigned char command) {
@@ -362,6 +472,7 @@ class Rows {
         units_ = 0;
         start_set_ = set_;
         mark_cut();
+        if constexpr (kSheetsOnly<Sink>) wide_lefts_.clear();
     }
 
     const RowGlyphs& glyphs_;
@@ -396,4 +507,8 @@ class Rows {
     std::uint64_t line_ = 1;   // the text's line that the rows are of
     bool line_shown_ = false;  // a row of it has gone out
     std::uint64_t sheets_ = 0;
+    // Counted rows: the places of the left halves of wide boxes in the row,
+    // and in the next after a cut.
+    std::vector<std::uint32_t> wide_lefts_;
+    std::vector<std::uint32_t> kept_lefts_;
 };

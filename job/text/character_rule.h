@@ -29,6 +29,10 @@
 //                      printable ASCII that needs no escape, each byte one
 //                      character of the family's own font; the bytes stay
 //                      readable 16 past the last
+//   add_escaped(const unsigned char* bytes, std::size_t count, std::uint64_t escapes)
+//                      the same with backslashes and parentheses among
+//                      them, each one character: bit i of `escapes` for
+//                      byte i (count is 64 at most)
 //   add(Glyph glyph)   any other character
 //   drop_last()        the last character, an ASCII letter, goes: a mark
 //                      composed with it
@@ -36,7 +40,8 @@
 //
 // The bytes that are not plain are found 64 at a time by `SpecialBits`,
 // the body loop's masks (job/body/kernels.h): the runs between them go to
-// the layout whole.
+// the layout whole, and with them the backslashes and parentheses, which
+// source text is full of.
 
 struct TextRules {
     std::uint32_t tab_fill = 3;        // blanks of a tab
@@ -93,13 +98,15 @@ inline void add_boxes(TextState& state, Layout& layout, std::size_t count) {
     for (; count > 0; --count) add_glyph(state, layout, kBox);
 }
 
+// Printable ASCII, with the backslashes and parentheses that `escapes`
+// marks.
 template <class Layout>
 inline void add_plain_run(TextState& state, Layout& layout, const unsigned char* bytes,
-                          std::size_t count) {
+                          std::size_t count, std::uint64_t escapes) {
     // An ASCII byte ends a sequence left open.
     if (state.decoder.pending() != 0) [[unlikely]]
         add_boxes(state, layout, state.decoder.interrupt());
-    layout.add_plain(bytes, count);
+    layout.add_escaped(bytes, count, escapes);
     state.column += count;
     const unsigned char last = bytes[count - 1];
     state.letter = is_ascii_letter(last) ? last : 0;
@@ -220,10 +227,18 @@ inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, 
                                       const Piece& piece, const unsigned char* at,
                                       std::size_t count, std::uint64_t bits) {
     const unsigned char* done = at;  // the bytes before it are taken
+    std::uint64_t escapes = 0;       // the bits of the run from `done` that escape a byte
     while (bits != 0) {
         const unsigned char* const special = at + __builtin_ctzll(bits);
+        if (is_escaped_byte(*special)) {  // it stays in the run
+            escapes |= bits & (~bits + 1);
+            bits &= bits - 1;
+            continue;
+        }
         if (special != done)
-            add_plain_run(state, layout, done, static_cast<std::size_t>(special - done));
+            add_plain_run(state, layout, done, static_cast<std::size_t>(special - done),
+                          escapes >> (done - at));
+        escapes = 0;
         done = special + add_special(rules, state, layout, piece, special);
         // The bits of the bytes taken go, a sequence's own with them.
         const auto taken = static_cast<std::size_t>(done - at);
@@ -231,7 +246,8 @@ inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, 
     }
     const unsigned char* const end = at + count;
     if (done < end) {
-        add_plain_run(state, layout, done, static_cast<std::size_t>(end - done));
+        add_plain_run(state, layout, done, static_cast<std::size_t>(end - done),
+                      escapes >> (done - at));
         done = end;
     }
     return done;

@@ -41,6 +41,11 @@ constexpr bool is_plain_byte(unsigned char c) {
     return c >= 0x20 && c < 0x7F && c != '\\' && c != '(' && c != ')';
 }
 
+// Whether a byte of printable ASCII goes into a string after a backslash.
+constexpr bool is_escaped_byte(unsigned char c) {
+    return c == '\\' || c == '(' || c == ')';
+}
+
 // What a byte that cannot print becomes: a control byte, and a byte from
 // 0x80 of text that is not UTF-8.
 constexpr unsigned char kStar = '*';
