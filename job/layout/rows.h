@@ -278,8 +278,8 @@ class Rows {
    private:
     // A change of set, ")show" CR LF "U<n>(".
     static constexpr std::size_t kSetChangeSize = 10;
-    // ")R" or ")W", CR LF, and the room of a copy's last 16 bytes.
-    static constexpr std::size_t kCopied = 16;
+    // ")R" or ")W", CR LF, and the room of a copy's last 32 bytes.
+    static constexpr std::size_t kCopied = 32;
     static constexpr std::size_t kFrame = 8 + kCopied;
     // Before a row: "NC" CR LF, the change to the next column, and "n N",
     // the line number, up to 20 digits.
@@ -311,10 +311,16 @@ class Rows {
         return taken;
     }
 
-    // Copies `count` bytes 16 at a time: the row has room for 16 more past
-    // its end, and the text stays readable as far (job/text/character_rule.h).
+    // Copies `count` bytes 32 at a time, at least once: the row has room for
+    // 32 more past its end, and the text stays readable as far
+    // (job/text/character_rule.h). A branch on the run's size would go
+    // wrong as often as the sizes change.
     static void copy_plain(unsigned char* to, const unsigned char* from, std::size_t count) {
-        for (std::size_t i = 0; i < count; i += kCopied) std::memcpy(to + i, from + i, kCopied);
+        std::size_t i = 0;
+        do {
+            std::memcpy(to + i, from + i, kCopied);
+            i += kCopied;
+        } while (i < count);
     }
 
     void mark_cut() {

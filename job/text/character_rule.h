@@ -28,7 +28,7 @@
 //   add_plain(const unsigned char* bytes, std::size_t count)
 //                      printable ASCII that needs no escape, each byte one
 //                      character of the family's own font; the bytes stay
-//                      readable 16 past the last
+//                      readable 32 past the last
 //   add_escaped(const unsigned char* bytes, std::size_t count, std::uint64_t escapes)
 //                      the same with backslashes and parentheses among
 //                      them, each one character: bit i of `escapes` for
@@ -66,8 +66,9 @@ namespace character_rule {
 
 constexpr std::size_t kChunk = 64;
 // The bytes past a run of plain bytes or the lead of a UTF-8 sequence that
-// may be read: a layout copies runs 16 bytes at a time.
-constexpr std::size_t kReadAhead = 16;
+// may be read: a layout copies runs 32 bytes at a time, so that most runs
+// take one copy of a size that does not depend on them.
+constexpr std::size_t kReadAhead = 32;
 constexpr unsigned char kStars[kReadAhead] = {kStar};
 
 // The bytes of the span that the rules look at: `offset` is the place of

@@ -54,10 +54,11 @@ constexpr unsigned char kStar = '*';
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr unsigned char kByteOrderMarkBytes[3] = {0xEF, 0xBB, 0xBF};
 
-// Blanks for the widest tab (10), stored 16 at a time from any of them.
-constexpr unsigned char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+// Blanks for the widest tab (10), readable 32 on from any of them.
+constexpr unsigned char kBlanks[48] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // Between two strings of one printed line where the font set changes: the
 // string begun ends, and the next goes on in set `set`. Its LF leaves the
