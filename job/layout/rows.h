@@ -41,7 +41,9 @@
 // the row its line number n; the first row of a column after the first
 // comes after a line "NC". The sink gets:
 //   begin_sheet()                          before the first row of a sheet
-//   row(std::span<const unsigned char>)    the row's marks, string and command
+//   row(std::span<const unsigned char>)    the row's marks, string and command,
+//                                          readable 64 bytes on from its start
+//                                          and 16 past its end
 //   end_sheet()                            after its last row
 // A sink that counts the sheets alone says so with `kSheetsOnly`: in a
 // font whose glyphs are all as wide, the rows are then counted by their

@@ -60,7 +60,7 @@ struct TextState {
 
 // Bit i set for each byte i of the 64 at `chunk` that is not plain
 // (is_plain_byte).
-using SpecialBits = std::uint64_t (*)(const unsigned char* chunk);
+using SpecialBits = SpecialBytes (*)(const unsigned char* chunk);
 
 namespace character_rule {
 
@@ -220,26 +220,22 @@ inline std::size_t add_special(const TextRules& rules, TextState& state, Layout&
     }
 }
 
-// The `count` bytes (64 at most) at `at`, whose bytes that are not plain
-// are the bits of `bits`. Returns where the bytes taken end: at + count,
-// or past it where a sequence reaches on.
+// The `count` bytes (64 at most) at `at`, whose bytes that need the rule
+// are the bits of `bits`, and the backslashes and parentheses those of
+// `escapes`. Returns where the bytes taken end: at + count, or past it
+// where a sequence reaches on.
 template <class Layout>
 inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, Layout& layout,
                                       const Piece& piece, const unsigned char* at,
-                                      std::size_t count, std::uint64_t bits) {
+                                      std::size_t count, std::uint64_t bits,
+                                      std::uint64_t escapes) {
     const unsigned char* done = at;  // the bytes before it are taken
-    std::uint64_t escapes = 0;       // the bits of the run from `done` that escape a byte
     while (bits != 0) {
-        const unsigned char* const special = at + __builtin_ctzll(bits);
-        if (is_escaped_byte(*special)) {  // it stays in the run
-            escapes |= bits & (~bits + 1);
-            bits &= bits - 1;
-            continue;
-        }
+        const auto place = static_cast<unsigned>(__builtin_ctzll(bits));
+        const unsigned char* const special = at + place;
         if (special != done)
             add_plain_run(state, layout, done, static_cast<std::size_t>(special - done),
-                          escapes >> (done - at));
-        escapes = 0;
+                          (escapes & ((std::uint64_t{1} << place) - 1)) >> (done - at));
         done = special + add_special(rules, state, layout, piece, special);
         // The bits of the bytes taken go, a sequence's own with them.
         const auto taken = static_cast<std::size_t>(done - at);
@@ -279,8 +275,10 @@ void convert_text(const TextRules& rules, TextState& state, Layout& layout,
         at += 3;
     const Piece piece{bytes.data(), end, offset};
     // Whole chunks while a sequence at the chunk's end can be read whole.
-    while (static_cast<std::size_t>(end - at) >= kChunk + kReadAhead)
-        at = add_chunk(rules, state, layout, piece, at, kChunk, special_bits(at));
+    while (static_cast<std::size_t>(end - at) >= kChunk + kReadAhead) {
+        const SpecialBytes bits = special_bits(at);
+        at = add_chunk(rules, state, layout, piece, at, kChunk, bits.ruled, bits.escaped);
+    }
     // The last bytes, in a copy with room after them.
     alignas(16) unsigned char last[2 * kChunk + kReadAhead] = {};
     const auto left = static_cast<std::size_t>(end - at);
@@ -294,8 +292,9 @@ void convert_text(const TextRules& rules, TextState& state, Layout& layout,
             std::min<std::size_t>(kChunk, static_cast<std::size_t>(last + left - from));
         const std::uint64_t within =
             count == kChunk ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        from =
-            add_chunk(rules, state, layout, last_piece, from, count, special_bits(from) & within);
+        const SpecialBytes bits = special_bits(from);
+        from = add_chunk(rules, state, layout, last_piece, from, count, bits.ruled & within,
+                         bits.escaped & within);
     }
 }
 

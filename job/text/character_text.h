@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // How a character goes into a PostScript string of the job, for every
@@ -41,10 +42,14 @@ constexpr bool is_plain_byte(unsigned char c) {
     return c >= 0x20 && c < 0x7F && c != '\\' && c != '(' && c != ')';
 }
 
-// Whether a byte of printable ASCII goes into a string after a backslash.
-constexpr bool is_escaped_byte(unsigned char c) {
-    return c == '\\' || c == '(' || c == ')';
-}
+// Bit i for byte i of 64 bytes of the text: those that need the character
+// rule (none is_plain_byte, nor a backslash or parenthesis), and the
+// backslashes and parentheses, which go into a string with the plain
+// bytes around them.
+struct SpecialBytes {
+    std::uint64_t ruled;
+    std::uint64_t escaped;
+};
 
 // What a byte that cannot print becomes: a control byte, and a byte from
 // 0x80 of text that is not UTF-8.
