@@ -198,11 +198,11 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          numbered_lines(1, 10) + "\f\f11\n\f",
          {numbered_rows(1, 10), numbered_rows(11, 11)}},
         {"an empty line after a form feed is a row", {}, "a\f\n", {{"(a)R"}, {"()R"}}},
-        {"stars for control bytes; 0x1A ends the text",
+        {"stars for control bytes and an ESC that begins no sequence; 0x1A ends the text",
          {},
-         "a\x1b\xe9\rb\x1a"
+         "a\x01\x1b\xe9\x02b\x1a"
          "c\n",
-         {{"(a***b)R"}}},
+         {{"(a****b)R"}}},
         {"/Z: 0x1A is a control byte",
          {"/Z"},
          "a\x1a"

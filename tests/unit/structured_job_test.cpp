@@ -144,8 +144,9 @@ TEST(StructuredJob, EveryKernelAndBlockSizeWritesTheSameJob) {
     }
 }
 
-// A CR LF that the reads split is one line end; a CR alone, at the end
-// of the text too, is a "*": one byte a read, in every font.
+// A CR LF that the reads split is one line end; a CR alone goes back to
+// the start of the row, whose cells what follows overwrites, at the end of
+// the text too: one byte a read, in every font.
 TEST(StructuredJob, LineEndsThatReadsSplit) {
     const TempDir dir;
     for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}}) {
@@ -156,7 +157,7 @@ TEST(StructuredJob, LineEndsThatReadsSplit) {
         const std::string job = structured_job_of(dir, "ab\r\ncd\r\r\ne\rf\r", settings, 1);
         const std::size_t from = job.find("BP\r\n");
         ASSERT_NE(std::string::npos, from);
-        EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd*)R\r\n(e*f*)R\r\nEP\r\n",
+        EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd)R\r\n(f)R\r\nEP\r\n",
                         job.substr(from, job.find("%%Trailer") - from));
     }
 }
