@@ -172,6 +172,7 @@ class Rows {
         while (read_cell(text, end, set, style, row_start, glyph)) under_[cells++] = {glyph, style};
         row_[0] = '(';
         size_ = 1;
+        prefix_end_ = 0;
         count_ = 0;
         units_ = 0;
         set_ = start_set_;
@@ -344,6 +345,19 @@ class Rows {
     // for: the change between two strings, or before the row's string.
     void change(unsigned char set) {
         const bool new_set = set != RowGlyph::kAnySet && set != set_;
+        if (dirty_ && size_ == prefix_end_) {
+            // Nothing printed since the style before the row's string: it goes.
+            row_[0] = '(';
+            size_ = 1;
+            shown_ = start_shown_;
+            prefix_end_ = 0;
+            open_at(1);
+            dirty_ = !(style_ == shown_);
+            if (!dirty_ && !new_set) {
+                slow_ = under_count_ != 0;
+                return;
+            }
+        }
         if (dirty_ && !new_set && undo_ != kNoUndo && size_ == string_start_) {
             // Nothing printed since the last change of style: it goes.
             size_ = undo_;
@@ -365,6 +379,7 @@ class Rows {
             dirty_ = false;
             open_at(static_cast<std::size_t>(out - row_.get()));
             size_ = string_start_;
+            prefix_end_ = size_;
             if (!new_set) {
                 slow_ = under_count_ != 0;
                 return;
@@ -602,6 +617,7 @@ class Rows {
         units_ = 0;
         start_set_ = set_;
         start_shown_ = shown_;
+        prefix_end_ = 0;
         open_at(1);
         mark_cut();
     }
@@ -640,6 +656,7 @@ class Rows {
     bool slow_ = false;  // dirty_, or cells to overwrite
     std::uint32_t cut_units_ = 0;
     std::size_t string_start_ = 1;  // the open string's first character
+    std::size_t prefix_end_ = 0;    // the end of a style before the row's string, if any
     std::uint32_t run_units_ = 0;   // its place in the row
     std::uint32_t cut_run_units_ = 0;
     std::uint16_t last_width_ = 0;  // of the last character
