@@ -203,7 +203,14 @@ class Rows {
         if (slow_) [[unlikely]] {
             begin_characters(RowGlyph::kAnySet, count);
         }
-        last_width_ = (*glyphs_)[bytes[count - 1]].width;
+        const std::uint16_t last_width = (*glyphs_)[bytes[count - 1]].width;
+        add_plain_cut(bytes, count);
+        last_width_ = last_width;
+    }
+
+   private:
+    // Plain bytes that may reach past the cut.
+    void add_plain_cut(const unsigned char* bytes, std::size_t count) {
         while (count != 0) {
             if (units_ <= wrapped_units_) {
                 const std::size_t taken = take_within(bytes, count, wrapped_units_, cut_chars_);
@@ -225,6 +232,7 @@ class Rows {
         }
     }
 
+   public:
     void add(Glyph glyph) {
         if (slow_) [[unlikely]]
             under_pos_ = std::min(under_count_, under_pos_ + 1);
@@ -300,8 +308,8 @@ class Rows {
     // the cells that they overwrite.
     void begin_characters(unsigned char set, std::size_t count) {
         if (under_count_ != 0)
-            under_pos_ = static_cast<std::uint32_t>(
-                std::min<std::size_t>(under_count_, under_pos_ + count));
+            under_pos_ =
+                static_cast<std::uint32_t>(std::min<std::size_t>(under_count_, under_pos_ + count));
         if (dirty_) change(set);
     }
 
@@ -591,7 +599,8 @@ class Rows {
         end[1] = command;
         end[2] = '\r';
         end[3] = '\n';
-        sink_.row(std::span<const unsigned char>(row_.get(), static_cast<std::size_t>(end - row_.get()) + 4));
+        sink_.row(std::span<const unsigned char>(row_.get(),
+                                                 static_cast<std::size_t>(end - row_.get()) + 4));
         if (++rows_ == text_rows_) end_sheet();
         clear_row();
     }

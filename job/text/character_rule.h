@@ -502,8 +502,7 @@ inline void release_lookahead(const TextRules& rules, TextState& state, Layout& 
 // The span through the rules, once the line ends are known.
 template <class Layout>
 void character_rule::convert_span(const TextRules& rules, TextState& state, Layout& layout,
-                                  std::span<const unsigned char> bytes,
-                                  SpecialBits special_bits) {
+                                  std::span<const unsigned char> bytes, SpecialBits special_bits) {
     if (bytes.empty()) return;
     if (rules.terminal) [[unlikely]] {
         if (state.sequence.pending()) {
@@ -563,14 +562,14 @@ void convert_text(const TextRules& rules, TextState& state, Layout& layout,
                   std::span<const unsigned char> bytes, SpecialBits special_bits) {
     using namespace character_rule;
     while (rules.terminal && !state.line_ends_known && !bytes.empty()) [[unlikely]] {
-        std::span<const unsigned char> rest;
-        if (hold_for_line_ends(state, bytes, rest)) {
-            if (state.line_ends_known) release_lookahead(rules, state, layout, special_bits);
-        } else {
-            convert_span(rules, state, layout, bytes, special_bits);
+            std::span<const unsigned char> rest;
+            if (hold_for_line_ends(state, bytes, rest)) {
+                if (state.line_ends_known) release_lookahead(rules, state, layout, special_bits);
+            } else {
+                convert_span(rules, state, layout, bytes, special_bits);
+            }
+            bytes = rest;
         }
-        bytes = rest;
-    }
     convert_span(rules, state, layout, bytes, special_bits);
 }
 

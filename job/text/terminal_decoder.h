@@ -138,11 +138,12 @@ inline std::size_t extended_colour(const Parameter* p, std::size_t count, std::s
     if (end < count && p[end].sub) {  // 38:5:n, 38:2:r:g:b, 38:2::r:g:b
         while (end < count && p[end].sub) ++end;
         const std::size_t n = end - at;
-        if (n >= 3 && p[at + 1].value == 5) colour = {TerminalColour::kPalette, p[at + 2].value & 0xFF};
+        if (n >= 3 && p[at + 1].value == 5)
+            colour = {TerminalColour::kPalette, p[at + 2].value & 0xFF};
         if (n >= 5 && p[at + 1].value == 2) {
             const Parameter* rgb = p + end - 3;
-            colour = {TerminalColour::kRgb,
-                      (rgb[0].value & 0xFF) << 16 | (rgb[1].value & 0xFF) << 8 | (rgb[2].value & 0xFF)};
+            colour = {TerminalColour::kRgb, (rgb[0].value & 0xFF) << 16 |
+                                                (rgb[1].value & 0xFF) << 8 | (rgb[2].value & 0xFF)};
         }
         return n;
     }
@@ -165,26 +166,46 @@ inline void apply(const Parameter* p, std::size_t count, TerminalStyle& s) {
     for (std::size_t i = 0; i < count;) {
         const std::uint32_t v = p[i].value;
         std::size_t taken = 1;
-        if (v == 0) s = T{};
-        else if (v == 1) s.flags |= T::kBold;
-        else if (v == 2) s.flags |= T::kFaint;
-        else if (v == 3) s.flags |= T::kItalic;
-        else if (v == 4) s.flags |= T::kUnderline;
-        else if (v == 7) s.flags |= T::kReverse;
-        else if (v == 9) s.flags |= T::kStrike;
-        else if (v == 22) s.flags &= ~(T::kBold | T::kFaint);
-        else if (v == 23) s.flags &= ~T::kItalic;
-        else if (v == 24) s.flags &= ~T::kUnderline;
-        else if (v == 27) s.flags &= ~T::kReverse;
-        else if (v == 29) s.flags &= ~T::kStrike;
-        else if (v >= 30 && v <= 37) s.fg = {TerminalColour::kPalette, v - 30};
-        else if (v >= 90 && v <= 97) s.fg = {TerminalColour::kPalette, v - 90 + 8};
-        else if (v == 39) s.fg = {};
-        else if (v >= 40 && v <= 47) s.bg = {TerminalColour::kPalette, v - 40};
-        else if (v >= 100 && v <= 107) s.bg = {TerminalColour::kPalette, v - 100 + 8};
-        else if (v == 49) s.bg = {};
-        else if (v == 38) taken = extended_colour(p, count, i, s.fg);
-        else if (v == 48) taken = extended_colour(p, count, i, s.bg);
+        if (v == 0)
+            s = T{};
+        else if (v == 1)
+            s.flags |= T::kBold;
+        else if (v == 2)
+            s.flags |= T::kFaint;
+        else if (v == 3)
+            s.flags |= T::kItalic;
+        else if (v == 4)
+            s.flags |= T::kUnderline;
+        else if (v == 7)
+            s.flags |= T::kReverse;
+        else if (v == 9)
+            s.flags |= T::kStrike;
+        else if (v == 22)
+            s.flags &= ~(T::kBold | T::kFaint);
+        else if (v == 23)
+            s.flags &= ~T::kItalic;
+        else if (v == 24)
+            s.flags &= ~T::kUnderline;
+        else if (v == 27)
+            s.flags &= ~T::kReverse;
+        else if (v == 29)
+            s.flags &= ~T::kStrike;
+        else if (v >= 30 && v <= 37)
+            s.fg = {TerminalColour::kPalette, v - 30};
+        else if (v >= 90 && v <= 97)
+            s.fg = {TerminalColour::kPalette, v - 90 + 8};
+        else if (v == 39)
+            s.fg = {};
+        else if (v >= 40 && v <= 47)
+            s.bg = {TerminalColour::kPalette, v - 40};
+        else if (v >= 100 && v <= 107)
+            s.bg = {TerminalColour::kPalette, v - 100 + 8};
+        else if (v == 49)
+            s.bg = {};
+        else if (v == 38)
+            taken = extended_colour(p, count, i, s.fg);
+        else if (v == 48)
+            taken = extended_colour(p, count, i, s.bg);
         else if (v == 58) {  // underline colour: taken and left alone
             TerminalColour unused;
             taken = extended_colour(p, count, i, unused);

@@ -200,7 +200,8 @@ TEST_F(Structured, RowsAndSheetBreaks) {
         {"an empty line after a form feed is a row", {}, "a\f\n", {{"(a)R"}, {"()R"}}},
         {"stars for control bytes and an ESC that begins no sequence; 0x1A ends the text",
          {},
-         "a\x01\x1b\xe9\x02" "b\x1a"
+         "a\x01\x1b\xe9\x02"
+         "b\x1a"
          "c\n",
          {{"(a****b)R"}}},
         {"/Z: 0x1A is a control byte",

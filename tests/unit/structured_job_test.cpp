@@ -80,6 +80,20 @@ std::string random_text(std::mt19937& random, std::size_t size) {
         "\xef\xbb\xbf",
         "\xe2\x94",
         "\xc3",
+        // Terminal text: SGR in its forms, other sequences, overstrike.
+        "\x1b[1m",
+        "\x1b[0m",
+        "\x1b[4;31m",
+        "\x1b[38;5;208m",
+        "\x1b[48;2;1;2;3m",
+        "\x1b[7m",
+        "\x1b[K",
+        "\x1b[2J",
+        "\x1b]8;;http://x/\x1b\\",
+        "\x1b]0;t\x07",
+        "\x1b(B",
+        "\b",
+        "_\b",
     };
     std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
     // Long lines come in runs of plain letters.
