@@ -16,14 +16,13 @@ std::string local_time(std::time_t when) {
 
 }  // namespace
 
-JobTitle job_title(const JobSettings& settings, const char* input_name, bool standard_input,
-                   const TextModeReader& input) {
+JobTitle job_title(const JobSettings& settings, std::string_view input_name, bool standard_input,
+                   const FileIdentity& identity) {
     JobTitle title;
     if (settings.title_given && !settings.title.empty())
         title.title = settings.title;
     else
-        title.title = standard_input ? "standard input" : input_name;
-    const FileIdentity identity = input.identity();
+        title.title = standard_input ? "standard input" : std::string(input_name);
     title.date = local_time(identity.regular ? identity.modified : std::time(nullptr));
     return title;
 }

@@ -71,6 +71,20 @@ constexpr std::string_view kHelp =
     "   E=<points, or left,right,top,bottom> for the margins <implies /D; 18>\n"
     "   /R for landscape turned the other way <implies /L>\n"
     "   /O with /L or /R: the spooler turns the sheets, the job does not\n"
+    "   C=<number between 1 & 4> for text columns on a sheet <implies /D; 1>\n"
+    "   /N for line numbers <implies /D>\n"
+    "   N=<number between 1 & 9999> for a number on every N-th line <implies /N>\n"
+    "   /B for IN.TXT as a list of inputs, one name a line <implies /D>\n"
+    "   /I to leave VANTREL unread\n"
+    "\n"
+    "VANTREL, when set, holds switches and options read before these, as in\n"
+#ifdef _WIN32
+    "set VANTREL=/D /U M=A4. Blanks separate them, with no quoting, so an H=\n"
+#else
+    "VANTREL='/D /U M=A4'. Blanks separate them, with no quoting, so an H=\n"
+#endif
+    "there holds no blank. A value option typed here wins over the same\n"
+    "letter's there; a switch there cannot be undone but by /I.\n"
     "\n"
 #ifdef _WIN32
     "--version prints the version. README.TXT beside VANTREL.EXE tells more.\n";
@@ -89,7 +103,13 @@ constexpr std::string_view kBadColumnWidth = "\nColumn width must be between 1.0
 constexpr std::string_view kBadLineSpacing = "\nLine spacing must be between 1.00 and 99.99\n";
 constexpr std::string_view kBadMargins =
     "\nMargins must be one or four whole numbers between 18 and 9999\n";
+constexpr std::string_view kBadColumns = "\nColumns must be between 1 and 4\n";
+constexpr std::string_view kBadNumberEvery = "\nLine number interval must be between 1 and 9999\n";
 constexpr std::string_view kUnknownPaper = "\nUnknown paper %s\n";
+// The environment's options: an entry that is no option, and the line
+// after the refusal of a value that came from there, with the entry.
+constexpr std::string_view kUnknownEnvironmentOption = "\nUnknown option in VANTREL: %s\n";
+constexpr std::string_view kSetInEnvironment = "Set in VANTREL: %s\n";
 // The file that names the system's paper (PAPERCONF, /etc/papersize); its
 // size is kMostPaperFileBytes of options/paper_names.h.
 constexpr std::string_view kBadPaperFile =

@@ -23,6 +23,10 @@ std::string own_program_path(const char* argv0);
 // and the ":" of a drive on Windows. npos when there is none.
 std::size_t last_separator(std::string_view path);
 
+// The value of the environment variable `name` (ASCII), as UTF-8 on both
+// systems; empty when it is not set.
+std::string environment_value(std::string_view name);
+
 // The local time of `when`, as localtime_r gives it; false when the
 // system cannot tell.
 bool local_time(std::time_t when, std::tm& local);
@@ -32,3 +36,9 @@ bool local_time(std::time_t when, std::tm& local);
 // (POSIX); a drive without its medium fails an open instead of asking the
 // user (Windows).
 void prepare_process();
+
+// Lets the process hold as many files open as the system lets it, for a
+// list of inputs that are kept open: the soft limit of descriptors up to
+// the hard one (POSIX). Nothing changes where that fails, or on Windows,
+// whose handles have no such limit.
+void allow_open_files();

@@ -1,7 +1,9 @@
 // The POSIX half of the process's own calls.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "app/process_platform.h"
 
@@ -26,6 +28,11 @@ std::size_t last_separator(std::string_view path) {
     return path.rfind('/');
 }
 
+std::string environment_value(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value == nullptr ? std::string() : std::string(value);
+}
+
 bool local_time(std::time_t when, std::tm& local) {
     return localtime_r(&when, &local) != nullptr;
 }
@@ -34,4 +41,11 @@ bool local_time(std::time_t when, std::tm& local) {
 void prepare_process() {
     (void)std::signal(SIGPIPE, SIG_IGN);
     (void)std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void allow_open_files() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &limit);
 }

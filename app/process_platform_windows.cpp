@@ -48,6 +48,18 @@ std::size_t last_separator(std::string_view path) {
     return path.find_last_of("\\/:");
 }
 
+// From the wide environment, as the arguments are read, so that a value
+// keeps what the ANSI code page cannot hold.
+std::string environment_value(std::string_view name) {
+    const std::wstring wide_name(name.begin(), name.end());
+    const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    const DWORD n = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+    if (n == 0 || n >= size) return {};
+    return to_utf8(std::wstring_view(value.data(), n));
+}
+
 bool local_time(std::time_t when, std::tm& local) {
     return localtime_s(&local, &when) == 0;
 }
@@ -55,3 +67,5 @@ bool local_time(std::time_t when, std::tm& local) {
 void prepare_process() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
+
+void allow_open_files() {}

@@ -14,7 +14,9 @@ and enscript (Debian packages ghostscript and enscript). The texts: a C
 text of 600 KB from /usr/include/linux (tabs and short lines) and the
 first 553 KB of /var/log/dpkg.log (long lines), each repeated --repeat
 times (default 8), so that the job, not the start of gs, takes most of the
-time.
+time; and a listing of 3000 lines in the form of `tree`, with its box
+drawing, repeated ten times (30,000 lines), for which vantrel's jobs are
+/D and /D /U. --tree runs only that listing.
 
 On a busy machine the times scatter by a fifth or more. --instructions
 counts the instructions gs executes instead (valgrind's callgrind, one run
@@ -52,6 +54,34 @@ def log_text():
     if len(data) < 100 * 1024:
         sys.exit("/var/log/dpkg.log is too short for a log of long lines")
     return data
+
+
+def tree_text():
+    """A listing as `tree` draws it: nested folders of files, each line
+    led by box drawing, 3000 lines, the same on every machine."""
+    lines = ["."]
+    state = [7]
+
+    def rand(n):
+        state[0] = (state[0] * 1103515245 + 12345) % 2 ** 31
+        return state[0] % n
+
+    def folder(prefix, depth):
+        count = 2 + rand(9 if depth < 3 else 5)
+        for i in range(count):
+            if len(lines) >= 3000:
+                return
+            last = i == count - 1
+            name = "".join(chr(97 + rand(26)) for _ in range(3 + rand(12)))
+            sub = depth < 5 and rand(4) == 0
+            lines.append(prefix + ("\u2514\u2500\u2500 " if last else "\u251c\u2500\u2500 ") + name +
+                         ("" if sub else [".c", ".h", ".txt", ".gz", ""][rand(5)]))
+            if sub:
+                folder(prefix + ("    " if last else "\u2502   "), depth + 1)
+
+    while len(lines) < 3000:
+        folder("", 0)
+    return ("\n".join(lines) + "\n").encode()
 
 
 def cpu_time(job, paper):
@@ -115,6 +145,7 @@ def main():
     parser.add_argument("--repeat", type=int, default=8)
     parser.add_argument("--instructions", action="store_true")
     parser.add_argument("--paper", action="append", choices=sorted(ENSCRIPT_PAPER))
+    parser.add_argument("--tree", action="store_true", help="only the tree listing")
     opts = parser.parse_args()
     papers = opts.paper or ["letter", "a4"]
     for tool in ("gs", "enscript"):
@@ -125,13 +156,19 @@ def main():
     prolog = os.path.join(os.path.dirname(vantrel), "POSTSCRI.DLD")
     with tempfile.TemporaryDirectory(prefix="vantrel-interp-") as work:
         jobs = []  # (paper, text, kind, path)
-        for text_name, data in (("C text", c_text()), ("log", log_text())):
+        texts = [("tree listing", tree_text(), 10)]
+        if not opts.tree:
+            texts = [("C text", c_text(), opts.repeat), ("log", log_text(), opts.repeat)] + texts
+        for text_name, data, repeat in texts:
             path = os.path.join(work, text_name.replace(" ", "_") + ".txt")
             with open(path, "wb") as f:
-                f.write(data * opts.repeat)
+                f.write(data * repeat)
+            kinds = (("classic", []), ("/D", ["/D"]), ("/H", ["/H"]))
+            if text_name == "tree listing":
+                kinds = (("/D", ["/D"]), ("/D /U", ["/D", "/U"]))
             for paper in papers:
-                for kind, args in (("classic", []), ("/D", ["/D", f"M={paper}"]),
-                                   ("/H", ["/H", f"M={paper}"])):
+                for kind, args in kinds:
+                    args = [*args, f"M={paper}"] if kind != "classic" else args
                     out = os.path.join(work, f"{len(jobs)}.ps")
                     subprocess.run([vantrel, path, out, *args], check=True, capture_output=True)
                     jobs.append((paper, text_name, kind, out))
@@ -140,7 +177,8 @@ def main():
                     subprocess.run(["enscript", "-q", *args, "-M", ENSCRIPT_PAPER[paper],
                                     "-p", out, path], check=True)
                     jobs.append((paper, text_name, kind, out))
-        parts = [("letter", "parts", name, path) for name, path in part_jobs(work, prolog)]
+        parts = [] if opts.tree else [("letter", "parts", name, path)
+                                      for name, path in part_jobs(work, prolog)]
         if opts.instructions:
             if not shutil.which("valgrind"):
                 sys.exit("valgrind not found: install the Debian package valgrind")
@@ -168,8 +206,9 @@ def main():
             ratios = [f"{a / b:.2f}" for a, b in zip(pick(stat[path]), pick(stat[ref]))]
             print(f"| {paper} | {text_name} | {kind} | " + " | ".join(values + ratios) + " |")
         print("\n(/H against enscript with its header, classic and /D against enscript -B)\n")
-        print("| prolog part (Letter) | " + " | ".join(columns) + " |")
-        print("|---" * (1 + len(columns)) + "|")
+        if parts:
+            print("| prolog part (Letter) | " + " | ".join(columns) + " |")
+            print("|---" * (1 + len(columns)) + "|")
         for _, _, name, path in parts:
             print(f"| {name} | " + " | ".join(f"{v:.3f}" for v in pick(stat[path])) + " |")
 

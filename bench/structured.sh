@@ -7,7 +7,8 @@
 # scripts: words of accented Latin (code page 1252 and Latin Extended-A),
 # Greek and Cyrillic at random, in lines of 60 to 80 characters. Prints a
 # Markdown table of medians and their ratios to the classic job, and the
-# two figures of UTF-8 text.
+# two figures of UTF-8 text; and the two-up listing with line numbers
+# (C=2 /N) against /D.
 # Installs what it needs (Debian packages), builds Release, makes the
 # input in a temporary folder and removes it at the end.
 #
@@ -80,6 +81,7 @@ commands=(
   "/H::$vantrel text.txt out.ps /H"
   "/H from a pipe::cat text.txt | $vantrel - out.ps /H"
   "/D F=2::$vantrel text.txt out.ps /D F=2"
+  "C=2 /N::$vantrel text.txt out.ps C=2 /N"
   "classic /U::$vantrel text.txt out.ps /U"
   "/D /U::$vantrel text.txt out.ps /D /U"
   "/D mixed UTF-8::$vantrel mixed.txt out.ps /D"
@@ -132,6 +134,8 @@ echo
 d=$(median /D)
 awk -v u="$(median '/D /U')" -v d="$d" -v m="$(median '/D /U mixed UTF-8')" -v s="$mixed_size" \
   'BEGIN { printf "/D /U on the C headers: %.2f times /D. /D /U on the mixed UTF-8 text: %.0f MB/s.\n", u / d, s / m / 1e6 }'
+awk -v c="$(median 'C=2 /N')" -v d="$d" 'BEGIN { printf "C=2 /N: %.2f times /D.\n", c / d }'
 echo
 echo "Targets: /D at most 1.3 times the classic job, /H at most 2.2 times, peak memory under 3 MB;"
-echo "/D /U at most 1.3 times /D, and 300 MB/s or more on the mixed UTF-8 text."
+echo "/D /U at most 1.3 times /D, and 300 MB/s or more on the mixed UTF-8 text; C=2 /N at most"
+echo "1.3 times /D."

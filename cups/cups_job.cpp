@@ -89,6 +89,7 @@ LayoutOptions layout_options(const ParsedOptions& parsed) {
     o.page_top = option(parsed, "page-top");
     o.page_bottom = option(parsed, "page-bottom");
     o.prettyprint = option(parsed, "prettyprint");
+    o.columns = option(parsed, "columns");
     return o;
 }
 

@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     hold_cancel();
+    // What a queue prints must not depend on the environment cupsd started in.
+    (void)unsetenv("VANTREL");
     std::string error = check_standard_streams(argc < 7);
     if (!error.empty()) return fail(error);
     const std::string folder = filter_folder(error);

@@ -289,6 +289,17 @@ void add_pitch(Mapping& mapping, std::vector<std::string>& switches) {
     }
 }
 
+// Text columns on a sheet, 1 to 4 as vantrel takes them; one is its
+// default and needs no switch.
+void add_columns(Mapping& mapping, std::vector<std::string>& switches) {
+    const std::optional<std::string_view>& columns = mapping.job.options.columns;
+    if (!columns || *columns == "1") return;
+    if (columns->size() == 1 && (*columns)[0] >= '2' && (*columns)[0] <= '4')
+        switches.push_back("C=" + std::string(*columns));
+    else
+        refuse(mapping, "columns", *columns);
+}
+
 }  // namespace
 
 FilterSwitches vantrel_switches(const FilterJob& job) {
@@ -302,6 +313,7 @@ FilterSwitches vantrel_switches(const FilterJob& job) {
     add_turn(job, turn, switches);
     add_margins(margins_of(mapping, turn), switches);
     add_pitch(mapping, switches);
+    add_columns(mapping, switches);
     if (is_set(job.options.prettyprint)) {
         switches.emplace_back("/H");
         switches.push_back("H=" + job.title);

@@ -19,6 +19,7 @@ struct LayoutOptions {
     std::optional<std::string_view> page_top = std::nullopt;
     std::optional<std::string_view> page_bottom = std::nullopt;
     std::optional<std::string_view> prettyprint = std::nullopt;
+    std::optional<std::string_view> columns = std::nullopt;
 };
 
 // The paper that the queue prints on, portrait, in points, with the part

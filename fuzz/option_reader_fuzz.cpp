@@ -1,7 +1,8 @@
 // Fuzzes the option reader with arbitrary argument lists: it must either
 // refuse the run for an argument after the file names that is no option,
 // or for the bad value of one of the value options that is there, or
-// give settings inside their ranges.
+// give settings inside their ranges. Some of the arguments may stand in
+// the environment's options (VANTREL) instead, whose refusals name them.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ constexpr ValueRefusal kValueRefusals[] = {
     {'E', Refusal::margins},
     // Only M= names a paper here: the system's, from /etc/papersize, is known.
     {'M', Refusal::paper},
+    {'C', Refusal::columns},
+    {'N', Refusal::number_every},
 };
 
 void check(bool ok, const char* what) {
@@ -46,13 +49,14 @@ void check(bool ok, const char* what) {
 // The program's path and the two file names never count as options.
 constexpr std::size_t kFirstOption = 3;
 
-bool has_value_option(char letter, const std::vector<std::string>& args) {
-    if (args.size() <= kFirstOption) return false;
-    return std::any_of(args.begin() + kFirstOption, args.end(), [letter](const std::string& arg) {
-        const std::string_view text(arg.c_str());  // as far as the program sees it
-        return text.size() >= 2 && (text[0] == letter || text[0] == letter - 'A' + 'a') &&
-               text[1] == '=';
-    });
+bool has_value_option(char letter, const std::vector<std::string>& args, std::size_t first) {
+    if (args.size() <= first) return false;
+    return std::any_of(
+        args.begin() + static_cast<long>(first), args.end(), [letter](const std::string& arg) {
+            const std::string_view text(arg.c_str());  // as far as the program sees it
+            return text.size() >= 2 && (text[0] == letter || text[0] == letter - 'A' + 'a') &&
+                   text[1] == '=';
+        });
 }
 
 void check_settings(const JobSettings& settings) {
@@ -69,26 +73,46 @@ void check_settings(const JobSettings& settings) {
     check(settings.page_length >= 10 && settings.page_length <= 128, "page length not 10 to 128");
     const std::int16_t stops = settings.tab_stop_width;
     check(stops == 0 || (stops >= 3 && stops <= 10), "tab stops not 0 or 3 to 10");
+    check(settings.columns >= 1 && settings.columns <= 4, "columns not 1 to 4");
+    check(settings.number_every >= 1 && settings.number_every <= 9999,
+          "line number interval not 1 to 9999");
+    check(!(settings.columns > 1 || settings.line_numbers || settings.input_list) ||
+              settings.structured,
+          "a listing option without a structured job");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider fuzz(data, size);
+    const std::size_t in_environment = fuzz.ConsumeIntegralInRange<std::size_t>(0, 4);
     std::vector<std::string> args;
     while (fuzz.remaining_bytes() > 0 && args.size() < kMaxArguments)
         args.push_back(fuzz.ConsumeRandomLengthString(kMaxArgumentLength));
+    // The last arguments, if there are any beyond the file names, are the
+    // environment's.
+    const std::size_t split =
+        args.size() > kFirstOption + in_environment ? args.size() - in_environment : args.size();
     std::vector<const char*> argv;
     argv.reserve(args.size());
     for (const std::string& arg : args) argv.push_back(arg.c_str());
+    const ArgumentList all(argv);
+    const ArgumentList command_line = all.first(split);
+    const ArgumentList environment = all.subspan(split);
 
-    const OptionsResult result = read_options(ArgumentList(argv));
+    const OptionsResult result = read_options(command_line, environment);
     check((result.refusal == Refusal::unknown_option) == (result.unknown_option != nullptr),
           "an unknown option without its argument, or an argument with another refusal");
+    if (result.environment_entry != nullptr)
+        check(std::find(environment.begin(), environment.end(), result.environment_entry) !=
+                  environment.end(),
+              "a refusal named in the environment that is none of its entries");
     if (result.refusal == Refusal::unknown_option) {
         const auto at = std::find(argv.begin(), argv.end(), result.unknown_option);
-        check(at != argv.end() && at - argv.begin() >= static_cast<long>(kFirstOption),
-              "unknown option that is no argument after the file names");
+        const bool typed = at - argv.begin() >= static_cast<long>(kFirstOption) &&
+                           at - argv.begin() < static_cast<long>(split);
+        check(at != argv.end() && (typed || result.environment_entry == result.unknown_option),
+              "unknown option that is no argument after the file names nor the environment's");
         return 0;
     }
     if (result.refusal == Refusal::none) {
@@ -99,6 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::find_if(std::begin(kValueRefusals), std::end(kValueRefusals),
                      [&](const ValueRefusal& r) { return r.refusal == result.refusal; });
     check(refusal != std::end(kValueRefusals), "refused for no known reason");
-    check(has_value_option(refusal->letter, args), "refused an option that is not there");
+    const std::vector<std::string> typed(args.begin(), args.begin() + static_cast<long>(split));
+    const std::vector<std::string> defaults(args.begin() + static_cast<long>(split), args.end());
+    check(result.environment_entry != nullptr
+              ? has_value_option(refusal->letter, defaults, 0)
+              : has_value_option(refusal->letter, typed, kFirstOption),
+          "refused an option that is not there");
     return 0;
 }

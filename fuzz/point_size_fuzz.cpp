@@ -28,7 +28,8 @@ std::string padded(std::string text, int width) {
 }
 
 void check_format(float value) {
-    if (!(value >= 0.0f && value <= kMaxSize)) return;  // sizes are never negative
+    // Sizes are never negative, and -0 is 0, which writes no size at all.
+    if (std::signbit(value) || !(value <= kMaxSize)) return;
     const std::string expected = padded(exact_fixed(static_cast<double>(value), 2), 5);
     const std::string actual = format_hundredths(hundredths(value), 5);
     if (actual == expected) return;

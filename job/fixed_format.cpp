@@ -13,8 +13,14 @@ std::string format_hundredths(std::int64_t hundredths, int width) {
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(hundredths)
                                              : static_cast<std::uint64_t>(hundredths);
     const std::uint64_t cents = magnitude % 100;
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 100) + "." +
-                       static_cast<char>('0' + cents / 10) + static_cast<char>('0' + cents % 10);
+    // Appended piece by piece: g++ 12 at -O3 takes a chain of + on a
+    // literal for overlapping copies (-Wrestrict).
+    std::string text;
+    if (negative) text.push_back('-');
+    text.append(std::to_string(magnitude / 100));
+    text.push_back('.');
+    text.push_back(static_cast<char>('0' + cents / 10));
+    text.push_back(static_cast<char>('0' + cents % 10));
     if (text.size() < static_cast<std::size_t>(width))
         text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
     return text;

@@ -45,4 +45,9 @@ struct JobSettings {
     float column_width = 0.0f;   // W=: a Courier column in points; 0: columns fit
     float line_spacing = 0.0f;   // S=: baseline to baseline; 0: the point size
     SheetMargins margins;        // E=
+    // Listings, all structured.
+    int columns = 1;            // C=: text columns side by side on a sheet, 1 to 4
+    bool line_numbers = false;  // /N: the text's line numbers before its rows
+    int number_every = 1;       // N=: a number on every n-th line only; implies /N
+    bool input_list = false;    // /B: the input names the texts, one a line
 };

@@ -55,12 +55,13 @@ std::string header_string(std::string_view text, SpecialBits special_bits) {
     if (glyphs.size() > kHeaderChars) glyphs.resize(kHeaderChars);
     bool one_set = true;
     for (const Glyph glyph : glyphs) one_set = one_set && (in_any_set(glyph) || set_of(glyph) == 0);
-    std::string string = "(";
+    std::string string;
     if (one_set) {
+        string.push_back('(');
         for (const Glyph glyph : glyphs) append_text(string, glyph);
         return string + ")";
     }
-    string = "[";
+    string.push_back('[');
     unsigned set = kGlyphSets;  // no string yet
     for (const Glyph glyph : glyphs) {
         const unsigned needed = !in_any_set(glyph) ? set_of(glyph) : set == kGlyphSets ? 0 : set;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "job/body/kernels.h"
@@ -27,4 +30,25 @@ struct JobTitle {
 JobStatus write_structured_job(TextModeReader& prolog, TextModeReader& input,
                                TextModeWriter& output, const JobSettings& settings,
                                const JobTitle& title,
+                               const BodyKernel& kernel = chosen_body_kernel());
+
+// The texts of a job of several inputs (/B), in their order. `open` gives
+// the reader of the i-th at its start, or null when it cannot be opened;
+// it is asked for the texts in order, once for each pass that reads the
+// file (a text that is not a regular file is read once and kept in a
+// temporary file for a second pass), and what it gave before is not read
+// again once it is asked for the next.
+struct JobTexts {
+    JobTitle job;                      // the job's own %%Title and date
+    std::span<const JobTitle> titles;  // each text's header
+    std::function<TextModeReader*(std::size_t)> open;
+    std::size_t at = 0;  // set to the text being read when the job ended
+};
+
+// Writes one structured job of all the texts: each begins a new sheet,
+// with its own header, whose "Page k of N" counts that text's sheets, and
+// its pages labelled from 1 again; %%Pages is the total. With a header the
+// sheets of every text are counted before the job begins.
+JobStatus write_structured_job(TextModeReader& prolog, JobTexts& texts, TextModeWriter& output,
+                               const JobSettings& settings,
                                const BodyKernel& kernel = chosen_body_kernel());

@@ -19,22 +19,31 @@ struct SheetCounter {
 
 // The sheets as the job's pages: each between its %%Page comment and EP,
 // opened by BP, or by HP with the header's strings (job/structured_header.h)
-// and its number of `sheets`.
+// and its text's number of `sheets`. A job of several texts begins each
+// with `begin_text`: its pages are labelled, and counted in the header,
+// from 1 again, while their ordinals run on through the job.
 class PageWriter {
    public:
     PageWriter(TextModeWriter& output, std::string header, std::uint64_t sheets)
         : output_(output), header_(std::move(header)), sheets_(sheets) {}
 
+    void begin_text(std::string header, std::uint64_t sheets) {
+        header_ = std::move(header);
+        sheets_ = sheets;
+        label_ = 0;
+    }
+
     void begin_sheet() {
         ++pages_;
-        const std::string number = std::to_string(pages_);
-        output_.write_text("%%Page: " + number + " " + number + "\n");
+        ++label_;
+        const std::string label = std::to_string(label_);
+        output_.write_text("%%Page: " + label + " " + std::to_string(pages_) + "\n");
         if (header_.empty()) {
             output_.write_text("BP\n");
             return;
         }
         output_.write_text(header_);
-        output_.write_text("(Page " + number + " of " + std::to_string(sheets_) + ")HP\n");
+        output_.write_text("(Page " + label + " of " + std::to_string(sheets_) + ")HP\n");
     }
 
     void row(std::span<const unsigned char> text) { output_.write_plain(text.data(), text.size()); }
@@ -45,7 +54,8 @@ class PageWriter {
 
    private:
     TextModeWriter& output_;
-    const std::string header_;  // empty: no header
-    const std::uint64_t sheets_;
-    std::uint64_t pages_ = 0;
+    std::string header_;  // empty: no header
+    std::uint64_t sheets_;
+    std::uint64_t pages_ = 0;  // the job's, the ordinal of the page begun
+    std::uint64_t label_ = 0;  // the text's own
 };

@@ -36,6 +36,15 @@ std::string sheet_line(const SheetGeometry& g) {
            std::to_string(g.header_rows) + " Sheet\n";
 }
 
+// Several columns or line numbers, as the prolog's Columns takes them
+// after the sheet: "pitch nend tstart tlim Columns", each from a column's
+// left; none for one column without numbers.
+std::string columns_line(const SheetGeometry& g) {
+    if (g.columns <= 1 && g.number_every == 0) return {};
+    return place_text(g.column_pitch) + " " + place_text(g.number_end) + " " +
+           place_text(g.text_start) + " " + place_text(g.text_limit) + " Columns\n";
+}
+
 }  // namespace
 
 void copy_prolog(TextModeReader& prolog, TextModeWriter& output) {
@@ -109,6 +118,7 @@ void write_setup(TextModeWriter& output, const JobSettings& settings,
     output.write_text(size + " DInit\n");
     write_font_setup(output, settings);
     output.write_text(sheet_line(geometry));
+    output.write_text(columns_line(geometry));
     output.write_text("%%EndSetup\n");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "options/number_reading.h"
 #include "options/paper_lookup.h"
@@ -35,12 +36,20 @@ constexpr char kSwitchLetters[] = {
     'Z',  // 0x1A is a control byte, not the end of the text
     'R',  // landscape turned the other way; implies /L and /D
     'O',  // the spooler turns landscape sheets; implies /D
+    'N',  // line numbers; implies /D
+    'B',  // IN.TXT is a list of inputs, one name a line; implies /D
+    'I',  // the VANTREL variable is not read; on the command line only
 };
+
+// The switch that keeps the environment's options out of a run.
+constexpr char kIgnoreEnvironment = 'I';
 
 // The value options: the letter in either case, "=" and the value.
 // H= is the header's title (and implies /H), M= the paper (and implies /D).
-// W= (column width), S= (line spacing) and E= (margins) imply /D.
-constexpr char kValueLetters[] = {'T', 'F', 'P', 'L', 'H', 'M', 'W', 'S', 'E'};
+// W= (column width), S= (line spacing) and E= (margins) imply /D, as do
+// C= (text columns on a sheet) and N= (a number on every n-th line, which
+// implies /N).
+constexpr char kValueLetters[] = {'T', 'F', 'P', 'L', 'H', 'M', 'W', 'S', 'E', 'C', 'N'};
 
 // The file names come first: the program's path, the input, the output.
 constexpr std::size_t kFirstOption = 3;
@@ -85,23 +94,40 @@ struct ScannedOptions {
     }
 };
 
-bool is_known_option(std::string_view text) {
+// Where the options of a scan come from: the command line, or the
+// VANTREL variable, where the switch that ignores it means nothing.
+enum class Source { command_line, environment };
+
+bool is_known_option(std::string_view text, Source source) {
     if (text.size() < 2) return false;
-    if (text[0] == '/') return is_one_of(text[1], kSwitchLetters);
+    if (text[0] == '/')
+        return is_one_of(text[1], kSwitchLetters) &&
+               !(source == Source::environment && upper(text[1]) == kIgnoreEnvironment);
     return text[1] == '=' && is_one_of(text[0], kValueLetters);
 }
 
-ScannedOptions scan(ArgumentList args) {
+ScannedOptions scan(ArgumentList args, Source source = Source::command_line) {
     ScannedOptions options;
     for (const char* arg : args) {
         const std::string_view text(arg);
-        if (options.stray == nullptr && !is_known_option(text)) options.stray = arg;
+        if (options.stray == nullptr && !is_known_option(text, source)) options.stray = arg;
         if (text.size() < 2) continue;
         const char second = upper(text[1]);
         if (text[0] == '/' && is_letter(second)) options.switches[letter_index(second)] = true;
         const char first = upper(text[0]);
         if (text[1] == '=' && is_letter(first) && options.values[letter_index(first)] == nullptr)
             options.values[letter_index(first)] = arg;
+    }
+    return options;
+}
+
+// The options of a run whose environment gave `defaults`: every switch of
+// either, and each value option from the command line where it has one.
+ScannedOptions merged(const ScannedOptions& command_line, const ScannedOptions& defaults) {
+    ScannedOptions options = command_line;
+    for (std::size_t i = 0; i < options.values.size(); ++i) {
+        if (options.values[i] == nullptr) options.values[i] = defaults.values[i];
+        options.switches[i] = options.switches[i] || defaults.switches[i];
     }
     return options;
 }
@@ -164,17 +190,26 @@ bool read_page_length(const ScannedOptions& options, JobSettings& settings) {
     return true;
 }
 
-// One margin: whole points, 18 to 9999, digits only.
-std::optional<int> read_margin(std::string_view digits) {
-    constexpr int kLeast = 18;
-    constexpr int kMost = 9999;
-    if (digits.empty() || digits.size() > 4) return std::nullopt;
+// A whole number of digits only, up to `most`: what the options newer
+// than the classic ones take, so that a typo is never read as a number.
+std::optional<int> read_whole(std::string_view digits, int most) {
+    if (digits.empty()) return std::nullopt;
     int value = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
+        value = std::min(value * 10 + (c - '0'), most + 1);  // no overflow
     }
-    if (value < kLeast || value > kMost) return std::nullopt;
+    if (value > most) return std::nullopt;
+    return value;
+}
+
+// One margin: whole points, 18 to 9999, in four digits at most.
+std::optional<int> read_margin(std::string_view digits) {
+    constexpr int kLeast = 18;
+    constexpr int kMost = 9999;
+    if (digits.size() > 4) return std::nullopt;
+    const std::optional<int> value = read_whole(digits, kMost);
+    if (!value || *value < kLeast) return std::nullopt;
     return value;
 }
 
@@ -214,17 +249,58 @@ bool wants_layout(const ScannedOptions& options) {
            options.has_switch('R') || options.has_switch('O');
 }
 
+// The options of listings: columns, line numbers, a list of inputs.
+bool wants_listing(const ScannedOptions& options) {
+    return options.given('C') || options.given('N') || options.has_switch('N') ||
+           options.has_switch('B');
+}
+
+// C=: 1 to 4 text columns on a sheet, 0 for one.
+bool read_columns(const ScannedOptions& options, JobSettings& settings) {
+    constexpr int kMostColumns = 4;
+    if (!options.given('C')) return true;
+    const std::optional<int> columns = read_whole(options.value('C'), kMostColumns);
+    if (!columns) return false;
+    settings.columns = *columns != 0 ? *columns : 1;
+    return true;
+}
+
+// /N numbers every line of the text; N= every n-th (1 to 9999, 0 for every
+// line) and implies /N.
+bool read_line_numbers(const ScannedOptions& options, JobSettings& settings) {
+    constexpr int kMostStep = 9999;
+    settings.line_numbers = options.has_switch('N') || options.given('N');
+    if (!options.given('N')) return true;
+    const std::optional<int> step = read_whole(options.value('N'), kMostStep);
+    if (!step) return false;
+    settings.number_every = *step != 0 ? *step : 1;
+    return true;
+}
+
+// The listing options, after every classic one: the refusal of the first
+// that cannot be taken, in the order C, N.
+Refusal read_listing(const ScannedOptions& options, JobSettings& settings) {
+    if (!read_columns(options, settings)) return Refusal::columns;
+    if (!read_line_numbers(options, settings)) return Refusal::number_every;
+    settings.input_list = options.has_switch('B');
+    return Refusal::none;
+}
+
+// Whether the values are read for a run, when the system's paper counts,
+// or only each against its own range, as the environment's are.
+enum class Reading { run, ranges_only };
+
 // The structured job's switches and its paper: M= by name or size, else
 // the system's. Refused, with the name or the system's paper file, when
 // there is no paper to take.
-Refusal read_structure(const ScannedOptions& options, OptionsResult& result) {
+Refusal read_structure(const ScannedOptions& options, Reading reading, OptionsResult& result) {
     JobSettings& settings = result.settings;
     settings.title_given = options.given('H');
     settings.title = std::string(options.value('H'));
     settings.header = settings.title_given || options.has_switch('H');
     const bool paper_given = options.given('M');
-    settings.structured =
-        settings.header || paper_given || options.has_switch('D') || wants_layout(options);
+    settings.structured = settings.header || paper_given || options.has_switch('D') ||
+                          wants_layout(options) || wants_listing(options);
     if (!settings.structured) return Refusal::none;
     if (paper_given) {
         const std::string_view name = options.value('M');
@@ -236,6 +312,7 @@ Refusal read_structure(const ScannedOptions& options, OptionsResult& result) {
         settings.paper = *paper;
         return Refusal::none;
     }
+    if (reading == Reading::ranges_only) return Refusal::none;
     SystemPaper system = system_paper();
     if (!system.unreadable_file.empty()) {
         result.paper_file = std::move(system.unreadable_file);
@@ -250,7 +327,7 @@ Refusal read_structure(const ScannedOptions& options, OptionsResult& result) {
 }
 
 // The checks after the scan, in their order; the first refusal ends them.
-Refusal read_values(const ScannedOptions& options, OptionsResult& result) {
+Refusal read_values(const ScannedOptions& options, Reading reading, OptionsResult& result) {
     JobSettings& settings = result.settings;
     if (!read_tab(options, settings)) return Refusal::tab;
     if (!read_font(options, settings)) return Refusal::font;
@@ -262,7 +339,53 @@ Refusal read_values(const ScannedOptions& options, OptionsResult& result) {
     settings.ctrl_z_is_text = options.has_switch('Z');
     if (const Refusal refusal = read_layout(options, settings); refusal != Refusal::none)
         return refusal;
-    return read_structure(options, result);
+    if (const Refusal refusal = read_structure(options, reading, result); refusal != Refusal::none)
+        return refusal;
+    return read_listing(options, settings);
+}
+
+// Only the refusal and what it names go back, not half-read settings.
+OptionsResult refusal_of(Refusal refusal, OptionsResult& read) {
+    OptionsResult result = refused(refusal);
+    result.unknown_paper = std::move(read.unknown_paper);
+    result.paper_file = std::move(read.paper_file);
+    return result;
+}
+
+OptionsResult from_environment(OptionsResult result, const char* entry) {
+    result.environment_entry = entry;
+    return result;
+}
+
+// The value option whose value a refusal is about; 0 for the others.
+char value_letter(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::tab:
+            return 'T';
+        case Refusal::font:
+            return 'F';
+        case Refusal::point_size:
+            return 'P';
+        case Refusal::page_length:
+            return 'L';
+        case Refusal::column_width:
+            return 'W';
+        case Refusal::line_spacing:
+            return 'S';
+        case Refusal::margins:
+            return 'E';
+        case Refusal::paper:
+            return 'M';
+        case Refusal::columns:
+            return 'C';
+        case Refusal::number_every:
+            return 'N';
+        case Refusal::none:
+        case Refusal::unknown_option:
+        case Refusal::paper_file:
+            break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -275,21 +398,49 @@ bool has_switch(char letter, ArgumentList args) {
     return scan(args).has_switch(letter);
 }
 
-OptionsResult read_options(ArgumentList command_line) {
+std::vector<std::string> environment_options(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    std::vector<std::string> entries;
+    for (std::size_t start = text.find_first_not_of(kBlanks); start != std::string_view::npos;) {
+        const std::size_t end = text.find_first_of(kBlanks, start);
+        entries.emplace_back(text.substr(start, end - start));
+        start = text.find_first_not_of(kBlanks, end == std::string_view::npos ? text.size() : end);
+    }
+    return entries;
+}
+
+OptionsResult read_options(ArgumentList command_line, ArgumentList environment) {
     // Only what follows the two file names is an option, so that a path such
     // as /lib/os-release or /cx/out.ps, or a file named F=9, is never one.
     const ArgumentList args =
         command_line.size() > kFirstOption ? command_line.subspan(kFirstOption) : ArgumentList{};
-    const ScannedOptions options = scan(args);
+    const ScannedOptions typed = scan(args);
+    const bool read_environment = !environment.empty() && !typed.has_switch(kIgnoreEnvironment);
+    const ScannedOptions defaults =
+        read_environment ? scan(environment, Source::environment) : ScannedOptions{};
+    if (read_environment) {
+        // A bad entry is refused whether or not the command line overrides
+        // it: the variable is set once and must not fail only now and then.
+        if (defaults.stray != nullptr)
+            return from_environment(unknown(defaults.stray), defaults.stray);
+        OptionsResult checked;
+        if (const Refusal refusal = read_values(defaults, Reading::ranges_only, checked);
+            refusal != Refusal::none)
+            return from_environment(refusal_of(refusal, checked),
+                                    defaults.argument(value_letter(refusal)));
+    }
     // A stray word (a third name from a glob, a typo) would otherwise be
     // ignored and the run would write over a file the user meant to read.
-    if (options.stray != nullptr) return unknown(options.stray);
+    if (typed.stray != nullptr) return unknown(typed.stray);
+    const ScannedOptions options = read_environment ? merged(typed, defaults) : typed;
     OptionsResult result;
-    if (const Refusal refusal = read_values(options, result); refusal != Refusal::none) {
-        // Only the refusal and what it names go back, not half-read settings.
-        OptionsResult refusal_result = refused(refusal);
-        refusal_result.unknown_paper = std::move(result.unknown_paper);
-        refusal_result.paper_file = std::move(result.paper_file);
+    if (const Refusal refusal = read_values(options, Reading::run, result);
+        refusal != Refusal::none) {
+        OptionsResult refusal_result = refusal_of(refusal, result);
+        const char letter = value_letter(refusal);
+        const char* entry = options.argument(letter);
+        if (entry != nullptr && entry == defaults.argument(letter))
+            return from_environment(std::move(refusal_result), entry);
         return refusal_result;
     }
     return result;

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "job/job_settings.h"
 
@@ -21,6 +22,8 @@ enum class Refusal {
     line_spacing,
     margins,
     paper_file,
+    columns,
+    number_every,
 };
 
 // The settings of a run, or why its command line is refused.
@@ -34,6 +37,10 @@ struct OptionsResult {
     std::string unknown_paper;
     // The system's paper file, when it is Refusal::paper_file.
     std::string paper_file;
+    // The entry of the environment's options (VANTREL) that refuses the
+    // run, when it is one of them: the unknown option, or the value option
+    // whose value is refused.
+    const char* environment_entry = nullptr;
 };
 
 using ArgumentList = std::span<const char* const>;
@@ -47,11 +54,22 @@ std::string_view find_value_option(char letter, ArgumentList args);
 // one of A to Z.
 bool has_switch(char letter, ArgumentList args);
 
+// The entries of the environment's options (the VANTREL variable): the
+// text split at blanks (spaces, tabs, line ends), with no quoting, so that
+// an entry never holds a blank.
+std::vector<std::string> environment_options(std::string_view text);
+
 // Reads the options of a whole command line: every element after the
 // program's path and the two file names, in one pass. The first that is
 // neither a value option ("T=", "F=", "P=", "L=", "H=", "M=", "W=", "S=",
-// "E=") nor a known switch refuses the run; then the values are checked in
-// the order T, F, P, L, W, S, E, M and the first bad one refuses it; last
-// the margins are held against the paper. Of two options with the same
-// letter the first counts. Only a structured job asks for its paper.
-OptionsResult read_options(ArgumentList command_line);
+// "E=", "C=", "N=") nor a known switch refuses the run; then the values are
+// checked in the order T, F, P, L, W, S, E, M, C, N and the first bad one
+// refuses it. Of two options with the same letter the first counts. Only a
+// structured job asks for its paper.
+//
+// `environment` holds the environment's options, read before the command
+// line unless it has /I: all of them must be known options (/I is none
+// there) with values in their ranges, else they refuse the run whatever
+// the command line says. Their switches add to the command line's; a value
+// option counts only where the command line has none of that letter.
+OptionsResult read_options(ArgumentList command_line, ArgumentList environment = {});

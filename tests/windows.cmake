@@ -60,7 +60,7 @@ add_dependencies(vantrel_tests vantrel)
 include(GoogleTest)
 # Listed when CTest runs, not while building: the build needs no Wine.
 gtest_discover_tests(vantrel_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES FIXTURES_REQUIRED wine)
+  PROPERTIES FIXTURES_REQUIRED wine ${VANTREL_TEST_ENVIRONMENT})
 
 # vantrel.exe itself, from Linux: the worked examples, the console texts,
 # refusals, devices, paths and the prolog's place, and with the Linux
@@ -73,7 +73,8 @@ foreach(group examples console refusals devices paths prolog paper compare)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/process/windows_program_test.py
             --wine-run ${VANTREL_WINE_RUN} --prefix ${VANTREL_WINE_PREFIX}
             --program $<TARGET_FILE:vantrel> --linux-program "${VANTREL_LINUX_PROGRAM}" ${group})
-  set_tests_properties(WindowsProgram.${group} PROPERTIES FIXTURES_REQUIRED wine)
+  set_tests_properties(WindowsProgram.${group} PROPERTIES FIXTURES_REQUIRED wine
+                       ${VANTREL_TEST_ENVIRONMENT})
 endforeach()
 # Wine keeps the user's locale in its registry, which every Wine program
 # sets from its LANG as it starts: the runs under other locales must have

@@ -49,11 +49,15 @@ bool TextModeReader::take(NativeFile file, bool owned, std::size_t block_size) {
     kind_ = Kind::file;
     if (kind == FileKind::line_terminal) kind_ = Kind::cooked_device;
     if (kind == FileKind::character_device) kind_ = Kind::raw_device;
-    block_size_ = block_size_for(block_size, kind == FileKind::regular);
+    const std::size_t size = block_size_for(block_size, kind == FileKind::regular);
     // Not touched here: only the pages that a read fills take memory. The
     // byte after the block takes what a terminal sends after a typed CR.
-    buffer_.reset(static_cast<unsigned char*>(
-        ::operator new[](kPage + block_size_ + 1, std::align_val_t{kPage})));
+    // A reader opened again for a file of the same kind, as for each input
+    // of a list in turn, keeps its buffer.
+    if (!buffer_ || size != block_size_)
+        buffer_.reset(static_cast<unsigned char*>(
+            ::operator new[](kPage + size + 1, std::align_val_t{kPage})));
+    block_size_ = size;
     block_ = buffer_.get() + kPage;
     next_ = end_ = block_;
     at_end_ = failed_ = ahead_ = keep_ctrl_z_ = false;
@@ -71,7 +75,6 @@ bool TextModeReader::rewind() {
 void TextModeReader::close() {
     if (file_ != kNoFile && owned_) close_file(file_);
     file_ = kNoFile;
-    buffer_.reset();
     block_ = nullptr;
     next_ = end_ = nullptr;
     at_end_ = true;

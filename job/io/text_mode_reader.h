@@ -67,6 +67,7 @@ class TextModeReader {
     bool failed() const { return failed_; }
     bool is_open() const { return file_ != kNoFile; }
     FileIdentity identity() const { return file_info(file_).identity; }
+    // Closes the file; the buffer stays for the next open of the reader.
     void close();
 
    private:

@@ -21,16 +21,26 @@
 // at most the row's width. A line that goes on past that is cut where its
 // characters still leave room for the wrap mark (at least one character a
 // row, and never between the halves of a wide box) and goes on in the next
-// row; the cut row is a wrapped one. A sheet ends when its rows are full
-// or at a form feed; the next opens with the next row, so that no sheet is
-// ever empty. A text with no row at all still makes one blank sheet: a
-// job without a page is one that a spooler refuses.
+// row; the cut row is a wrapped one. A sheet holds its columns side by
+// side, filled left to right, each of the same number of rows. A column
+// ends when its rows are full or at a form feed, and the sheet with its
+// last column; the next opens with the next row, so that no column or
+// sheet is ever empty. A text with no row at all still makes one blank
+// sheet: a job without a page is one that a spooler refuses.
+//
+// The lines of the text are counted by their line ends, as an editor or a
+// compiler counts them; a form feed is no line end, and the rows after it
+// go on with its line. With line numbers, the first row of a line whose
+// number is a multiple of the step carries it; wrapped rows and the rows
+// after a form feed in the line's middle carry none.
 //
 // Each row is made as it fills, as the string that the job shows: "(",
 // the characters' texts, and ")R" or, wrapped, ")W", then CR LF. Where the
 // font set changes within it, the string ends and the next goes on in the
 // set's font (set_change_text); the set carries over to the next row, and
-// each sheet begins in set 0.
+// each sheet begins in set 0. Before the string, on its line, "n N" gives
+// the row its line number n; the first row of a column after the first
+// comes after a line "NC".
 //
 // Terminal text gives the cells a style (job/text/terminal_style.h). Where
 // it changes, the string ends and the next begins after the new style,
@@ -49,7 +59,7 @@
 //
 // The sink gets:
 //   begin_sheet()                          before the first row of a sheet
-//   row(std::span<const unsigned char>)    the row's string and command
+//   row(std::span<const unsigned char>)    the row's marks, string and command
 //   end_sheet()                            after its last row
 
 // What a glyph of the font sets is to a row: its text and width, and the
@@ -109,6 +119,8 @@ class Rows {
           row_units_(geometry.row_units),
           wrapped_units_(geometry.wrapped_units),
           text_rows_(geometry.text_rows),
+          columns_(std::max<std::uint32_t>(geometry.columns, 1)),
+          number_every_(geometry.number_every),
           sink_(sink) {
         std::uint16_t narrowest = 0xFFFF;
         // Every glyph as wide (Courier): a row is a count of characters.
@@ -127,7 +139,8 @@ class Rows {
         // A character may need a change of set and style, or a move back.
         const std::size_t chars = row_units_ / std::max<std::uint16_t>(narrowest, 1) + 2;
         capacity_ = chars * (sizeof(RowGlyph::bytes) + kChangeRoom) + kFrame;
-        row_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
+        storage_ = std::make_unique_for_overwrite<unsigned char[]>(kMarksRoom + capacity_);
+        row_ = storage_.get() + kMarksRoom;
         rest_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
         // An overwritten row's cells: one for each character, two where one
         // prints over another.
@@ -147,10 +160,10 @@ class Rows {
     void overlay_last(Glyph glyph) {
         (void)glyph;
         if (count_ == 0) return;  // the row was cut after it: the next goes on
-        unsigned char* out = close_string(row_.get() + size_);
-        out = put_number(out, -static_cast<long>(last_width_));
+        unsigned char* out = close_string(row_ + size_);
+        out = put_integer(out, -static_cast<long>(last_width_));
         out = put_bytes(out, " M(");
-        size_ = static_cast<std::size_t>(out - row_.get());
+        size_ = static_cast<std::size_t>(out - row_);
         units_ -= last_width_;
         --count_;
         open_at(size_);
@@ -163,7 +176,7 @@ class Rows {
         settle();
         if (count_ == 0) return;
         std::uint32_t cells = 0;
-        const unsigned char* text = row_.get();
+        const unsigned char* text = row_;
         const unsigned char* const end = text + size_;
         unsigned char set = start_set_;
         PrintStyle style = start_shown_;
@@ -192,7 +205,7 @@ class Rows {
     void add_plain(const unsigned char* bytes, std::size_t count) {
         // Most runs end before the cut.
         if (pitch_ != 0 && !slow_ && count_ + count <= cut_chars_) [[likely]] {
-            copy_plain(row_.get() + size_, bytes, count);
+            copy_plain(row_ + size_, bytes, count);
             size_ += count;
             count_ += static_cast<std::uint32_t>(count);
             units_ += static_cast<std::uint32_t>(count) * pitch_;
@@ -253,13 +266,17 @@ class Rows {
     void end_line() {
         settle();
         put_row('R');
+        ++line_;
+        line_shown_ = false;
     }
 
-    // The row begun ends the line; the sheet ends with it.
+    // The row begun ends; the column ends with it, and the sheet with its
+    // last column. The text's line goes on after it: its next row is no
+    // new line of the text, and carries no number.
     void form_feed() {
         settle();
         if (count_ != 0) put_row('R');
-        end_sheet();
+        if (sheet_open_ && !column_ended_) end_column();
     }
 
     // The end of the text: the last line without its line end, if any.
@@ -282,6 +299,10 @@ class Rows {
     // ")x w Z" CR LF "()R" or ")W", CR LF, and the room of a copy's last 16 bytes.
     static constexpr std::size_t kCopied = 16;
     static constexpr std::size_t kFrame = 48 + kCopied;
+    // Before a row: "NC" CR LF, the change to the next column, and "n N",
+    // the line number, up to 20 digits.
+    static constexpr std::array<unsigned char, 4> kNextColumn = {'N', 'C', '\r', '\n'};
+    static constexpr std::size_t kMarksRoom = 32;
 
     struct Cell {
         Glyph glyph;
@@ -295,7 +316,7 @@ class Rows {
         }
         if (dirty_ || (g.set != set_ && g.set != RowGlyph::kAnySet)) [[unlikely]]
             change(g.set);
-        unsigned char* const out = row_.get() + size_;
+        unsigned char* const out = row_ + size_;
         std::memcpy(out, g.bytes, sizeof g.bytes);
         size_ += g.size;
         ++count_;
@@ -318,16 +339,16 @@ class Rows {
         std::memcpy(out, text, size);
         return out + size;
     }
-    static unsigned char* put_number(unsigned char* out, long value) {
+    static unsigned char* put_integer(unsigned char* out, long value) {
         char* const at = reinterpret_cast<char*>(out);
         return reinterpret_cast<unsigned char*>(std::to_chars(at, at + 24, value).ptr);
     }
     static unsigned char* put_style(unsigned char* out, const PrintStyle& style) {
-        out = put_number(out, static_cast<long>(style.fg));
+        out = put_integer(out, static_cast<long>(style.fg));
         *out++ = ' ';
-        out = put_number(out, style.bg);
+        out = put_integer(out, style.bg);
         *out++ = ' ';
-        out = put_number(out, static_cast<long>(style.flags));
+        out = put_integer(out, static_cast<long>(style.flags));
         return put_bytes(out, " Y");
     }
 
@@ -336,9 +357,9 @@ class Rows {
     unsigned char* close_string(unsigned char* out) const {
         if (!shown_.placed()) return put_bytes(out, ")show\r\n");
         *out++ = ')';
-        out = put_number(out, run_units_);
+        out = put_integer(out, run_units_);
         *out++ = ' ';
-        out = put_number(out, units_ - run_units_);
+        out = put_integer(out, units_ - run_units_);
         return put_bytes(out, " Z\r\n");
     }
 
@@ -379,13 +400,13 @@ class Rows {
                 return;
             }
         }
-        unsigned char* out = row_.get() + size_;
+        unsigned char* out = row_ + size_;
         if (dirty_ && size_ == 1 && row_[0] == '(') {
-            out = put_style(row_.get(), style_);
+            out = put_style(row_, style_);
             *out++ = '(';
             shown_ = style_;
             dirty_ = false;
-            open_at(static_cast<std::size_t>(out - row_.get()));
+            open_at(static_cast<std::size_t>(out - row_));
             size_ = string_start_;
             prefix_end_ = size_;
             if (!new_set) {
@@ -410,7 +431,7 @@ class Rows {
         shown_ = style_;
         dirty_ = false;
         slow_ = under_count_ != 0;
-        size_ = static_cast<std::size_t>(out - row_.get());
+        size_ = static_cast<std::size_t>(out - row_);
         open_at(size_);
         if (style_only) {
             undo_ = at;
@@ -508,7 +529,7 @@ class Rows {
             }
             units_ = units;
         }
-        copy_plain(row_.get() + size_, bytes, taken);
+        copy_plain(row_ + size_, bytes, taken);
         size_ += taken;
         count_ += static_cast<std::uint32_t>(taken);
         return taken;
@@ -554,16 +575,16 @@ class Rows {
         if (cut_count_ == 0) {  // at least one character
             set = start_set_;
             style = start_shown_;
-            const unsigned char* text = row_.get();
+            const unsigned char* text = row_;
             bool row_start = true;
             Glyph glyph = 0;
-            read_cell(text, row_.get() + size_, set, style, row_start, glyph);
-            taken = static_cast<std::size_t>(text - row_.get());
+            read_cell(text, row_ + size_, set, style, row_start, glyph);
+            taken = static_cast<std::size_t>(text - row_);
             units = (*tables_[style.font_style()])[glyph].width;
             run_units = 0;
         }
         const std::size_t rest = size_ - taken;
-        std::memcpy(rest_.get(), row_.get() + taken, rest);
+        std::memcpy(rest_.get(), row_ + taken, rest);
         size_ = taken;
         set_ = set;
         shown_ = style;
@@ -587,22 +608,55 @@ class Rows {
     }
 
     void put_row(unsigned char command) {
+        unsigned char* start = row_;
         if (!sheet_open_) {
             sink_.begin_sheet();
             sheet_open_ = true;
             rows_ = 0;
+            column_ = 0;
             ++sheets_;
         }
-        unsigned char* end = row_.get() + size_;
+        if (number_every_ != 0) [[unlikely]] {
+            if (!line_shown_ && line_ % number_every_ == 0) start = put_number(start);
+            line_shown_ = true;
+        }
+        if (column_ended_) [[unlikely]] {
+            start -= kNextColumn.size();
+            std::memcpy(start, kNextColumn.data(), kNextColumn.size());
+            column_ended_ = false;
+            ++column_;
+            rows_ = 0;
+        }
+        unsigned char* end = row_ + size_;
         if (shown_.placed() && size_ != string_start_) end = put_bytes(close_string(end), "(");
         end[0] = ')';
         end[1] = command;
         end[2] = '\r';
         end[3] = '\n';
-        sink_.row(std::span<const unsigned char>(row_.get(),
-                                                 static_cast<std::size_t>(end - row_.get()) + 4));
-        if (++rows_ == text_rows_) end_sheet();
+        sink_.row(std::span<const unsigned char>(start, static_cast<std::size_t>(end + 4 - start)));
+        if (++rows_ == text_rows_) end_column();
         clear_row();
+    }
+
+    // "n N" before the row's string: the row shows the line number n.
+    unsigned char* put_number(unsigned char* at) const {
+        *--at = 'N';
+        *--at = ' ';
+        std::uint64_t n = line_;
+        do {
+            *--at = static_cast<unsigned char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        return at;
+    }
+
+    // The next row goes in the next column, or on the next sheet after
+    // the last column.
+    void end_column() {
+        if (column_ + 1 < columns_)
+            column_ended_ = true;
+        else
+            end_sheet();
     }
 
     // Between rows: the next sheet begins in set 0.
@@ -610,6 +664,7 @@ class Rows {
         if (!sheet_open_) return;
         sink_.end_sheet();
         sheet_open_ = false;
+        column_ended_ = false;
         set_ = 0;
         start_set_ = 0;
         cut_set_ = 0;
@@ -638,12 +693,15 @@ class Rows {
     const std::uint32_t row_units_;
     const std::uint32_t wrapped_units_;
     const std::uint32_t text_rows_;
+    const std::uint32_t columns_;
+    const std::uint32_t number_every_;
     Sink& sink_;
     std::uint16_t pitch_ = 0;       // the width of every glyph, 0 if they differ
     std::uint32_t cut_chars_ = 0;   // with a pitch: the characters up to the cut
     std::uint32_t full_chars_ = 0;  // and of a full row
     std::size_t capacity_ = 0;
-    std::unique_ptr<unsigned char[]> row_;   // the row's string so far
+    std::unique_ptr<unsigned char[]> storage_;  // room for the marks, then the row
+    unsigned char* row_ = nullptr;              // the row's string so far
     std::unique_ptr<unsigned char[]> rest_;  // the characters after a cut
     std::size_t size_ = 0;
     std::uint32_t count_ = 0;  // its characters
@@ -680,7 +738,11 @@ class Rows {
     std::unique_ptr<Cell[]> under_;
     std::uint32_t under_count_ = 0;
     std::uint32_t under_pos_ = 0;
-    std::uint32_t rows_ = 0;  // rows on the open sheet
+    std::uint32_t rows_ = 0;     // rows in the open column
+    std::uint32_t column_ = 0;   // the open column of the sheet, from 0
+    bool column_ended_ = false;  // the open column is done: the next row opens the next
     bool sheet_open_ = false;
+    std::uint64_t line_ = 1;   // the text's line that the rows are of
+    bool line_shown_ = false;  // a row of it has gone out
     std::uint64_t sheets_ = 0;
 };

@@ -18,6 +18,9 @@ constexpr std::uint32_t kHeaderRows = 2;       // the header's line and the whit
 constexpr double kHeaderScale = 0.8;           // the header's size against the text's
 constexpr double kDefaultSize = 12;
 constexpr double kInch = 72;
+constexpr double kLeastSize = 1;      // the least that P= takes
+constexpr double kColumnGap = 18;     // white between two text columns, as a margin
+constexpr double kNumberColumns = 7;  // a line number's six digits and a blank, in Courier columns
 
 // Some glyphs reach a little out of their cell: rows start and end this
 // share of the point size inside the margins.
@@ -62,6 +65,19 @@ int turn_of(const JobSettings& settings) {
     return settings.turned_right ? 2 : 1;
 }
 
+// The size of several columns that nobody chose: the largest, up to the
+// default, at which `chars` characters of the font at its own width fill
+// each column. The rows start and end inside the margins by the size's
+// overhang, which is solved for with it.
+double chosen_size(const JobSettings& settings, double across, double chars, double hsc) {
+    const SheetMargins& m = settings.margins;
+    const double columns = settings.columns;
+    const double free = across - m.left - m.right - (columns - 1) * kColumnGap;
+    const double fit =
+        free / (columns * chars * kColumnEm * hsc + 2 * overhang(settings.font_number));
+    return std::clamp(std::floor(fit * 100 + kEps) / 100, kLeastSize, kDefaultSize);
+}
+
 }  // namespace
 
 SheetGeometry sheet_geometry(const JobSettings& settings) {
@@ -69,35 +85,70 @@ SheetGeometry sheet_geometry(const JobSettings& settings) {
     g.paper_width = settings.paper.width;
     g.paper_height = settings.paper.height;
     g.turn = turn_of(settings);
-    g.point_size = settings.point_size == 0.0f ? kDefaultSize : written_size(settings.point_size);
     const double across = settings.landscape ? g.paper_height : g.paper_width;
     const double down = settings.landscape ? g.paper_width : g.paper_height;
-    const double psz = g.point_size;
     const double hsc = settings.compressed ? 7.0 / 12.0 : 1.0;
-    const double cols = settings.compressed ? 132 : 80;
+    // A column holds 80 characters of the text (132 compressed), and the
+    // line numbers beside them.
+    const double numbers = settings.line_numbers ? kNumberColumns : 0;
+    const double chars = (settings.compressed ? 132 : 80) + numbers;
+    const bool several = settings.columns > 1;
+    if (settings.point_size != 0.0f)
+        g.point_size = written_size(settings.point_size);
+    else if (several && settings.column_width == 0.0f)
+        g.point_size = chosen_size(settings, across, chars, hsc);
+    else
+        g.point_size = kDefaultSize;
+    const double psz = g.point_size;
     const double ovh = overhang(settings.font_number);
     const SheetMargins& m = settings.margins;
     g.left = m.left + psz * ovh;
     g.limit = across - m.right - psz * ovh;
-    // The columns of 12-point Courier fit across; the font is narrowed to
-    // fit them where the paper is a little too narrow (A4 portrait). A
-    // column width of its own sets the font's width instead.
     const double room = g.limit - g.left;
+    g.columns = static_cast<std::uint32_t>(settings.columns);
+    const double gaps = (settings.columns - 1) * kColumnGap;
+    const double column = (room - gaps) / settings.columns;
+    g.column_pitch = several ? column + kColumnGap : 0;
+    // A column width of its own sets the font's width. One column keeps
+    // 12 points and is narrowed to fit its characters where the paper is a
+    // little too narrow (A4 portrait) or the numbers take their room;
+    // several take the font at its width, in the size that fits them.
     g.x_scale = settings.column_width != 0.0f
                     ? written_size(settings.column_width) / kColumnEm / psz
-                    : std::min(room / (cols * kColumnEm * kDefaultSize * hsc), 1.0) * hsc;
+                : several ? hsc
+                          : std::min(column / (chars * kColumnEm * kDefaultSize * hsc), 1.0) * hsc;
+    // The numbers' room narrows the font by more than a paper does: the
+    // scale is taken down to the ten-thousandth that the setup writes, so
+    // that the font the prolog makes is never wider than the one the rows
+    // were measured in, and the 80 characters fill a row exactly.
+    if (settings.line_numbers) g.x_scale = std::floor(g.x_scale * 1e4) / 1e4;
     const double em = psz * g.x_scale;
-    const double units = std::floor((room + kEps) / em * 1000);
+    g.text_start = numbers * kColumnEm * em;
+    g.number_end = settings.line_numbers ? g.text_start - kColumnEm * em : 0;
+    g.text_limit = column;
+    g.number_every = settings.line_numbers ? static_cast<std::uint32_t>(settings.number_every) : 0;
+    const double units = std::floor((column - g.text_start + kEps) / em * 1000);
     g.row_units = units > 0 ? static_cast<std::uint32_t>(units) : 0;
     g.wrapped_units = g.row_units > kMarkUnits ? g.row_units - kMarkUnits : 0;
     g.lead = settings.line_spacing != 0.0f ? written_size(settings.line_spacing) : psz;
     g.header_size = psz * kHeaderScale * std::min(g.x_scale / hsc, 1.0);
     g.header_rows = settings.header ? kHeaderRows : 0;
+    if (several) {
+        // The header spans the sheet, as large as above one column of 12
+        // points, and takes the rows of the smaller text that it needs.
+        const double cols = settings.compressed ? 132 : 80;
+        g.header_size = kHeaderScale * kDefaultSize *
+                        std::min(room / (cols * kColumnEm * kDefaultSize * hsc), 1.0);
+        if (settings.header)
+            g.header_rows = std::max<std::uint32_t>(
+                kHeaderRows, static_cast<std::uint32_t>(std::lround(2.5 * g.header_size / g.lead)));
+    }
 
     // The first row's ink starts at the top margin, the last row's ends
     // above the bottom margin, whatever glyphs they hold.
     const Ink& ink = (settings.utf8 ? kSetsInk : kAsciiInk)[settings.font_number - 1];
-    const double above = ink.above / 1000 * psz + kInkSlack;
+    const double tallest = settings.header ? std::max(psz, g.header_size) : psz;
+    const double above = ink.above / 1000 * tallest + kInkSlack;
     const double below = ink.below / 1000 * psz + kInkSlack;
     g.first_baseline = down - m.top - above;
     const double span = g.first_baseline - below - m.bottom;

@@ -38,6 +38,20 @@ struct SheetGeometry {
     double x_scale = 1;         // the font's width against its height
     double header_size = 0;     // the header's font, in points
     std::uint32_t header_rows = 0;
+    // Text columns side by side, filled left to right, each of
+    // `text_rows` rows. Column c begins `c * column_pitch` right of `left`;
+    // its line numbers, if any, end `number_end` right of that, its rows
+    // run from `text_start` to at most `text_limit` (both from the
+    // column's left). One column without numbers runs from `left` to
+    // `limit`; the header always spans those.
+    std::uint32_t columns = 1;
+    double column_pitch = 0;
+    double number_end = 0;
+    double text_start = 0;
+    double text_limit = 0;
+    // A row that begins a line of the text whose number is a multiple of
+    // `number_every` shows its number; 0: no numbers.
+    std::uint32_t number_every = 0;
     SheetFault fault = SheetFault::none;
 };
 

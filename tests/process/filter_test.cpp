@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -122,6 +123,23 @@ TEST_F(Filter, NamedFileNeedsNoStandardInput) {
     EXPECT_NE("", open.out);
     EXPECT_BYTES_EQ(open.out, closed.out);
     EXPECT_BYTES_EQ(open.err, closed.err);
+}
+
+// The defaults a user keeps in VANTREL are not the queue's: with a bad
+// entry or with layout options there, the job is the one without them.
+TEST_F(Filter, RunsVantrelWithoutTheEnvironmentsDefaults) {
+    unsetenv("VANTREL");
+    const Outcome plain = run({root_.file("in.txt")}, {});
+    ASSERT_EQ(0, plain.status) << plain.err;
+    for (const char* variable : {"/Q", "/D /H M=A5 C=2 /N T=8 /C"}) {
+        SCOPED_TRACE(variable);
+        setenv("VANTREL", variable, 1);
+        const Outcome outcome = run({root_.file("in.txt")}, {});
+        EXPECT_EQ(0, outcome.status);
+        EXPECT_BYTES_EQ(plain.out, outcome.out);
+        EXPECT_BYTES_EQ(plain.err, outcome.err);
+    }
+    unsetenv("VANTREL");
 }
 
 // CUPS cancels a job with SIGTERM to the filter. vantrel, still reading

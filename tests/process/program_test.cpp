@@ -268,7 +268,19 @@ INSTANTIATE_TEST_SUITE_P(
                           {"in.txt", "E=17", "S=0.5", "W=100"},
                           console_bad_column_width()},
         OptionRefusalCase{
-            "MarginsBeforeThePaper", {"in.txt", "M=A99", "E=17"}, console_bad_margins()}),
+            "MarginsBeforeThePaper", {"in.txt", "M=A99", "E=17"}, console_bad_margins()},
+        OptionRefusalCase{"Columns", {"in.txt", "C=5"}, console_bad_columns()},
+        OptionRefusalCase{"ColumnsNotANumber", {"in.txt", "c=x"}, console_bad_columns()},
+        OptionRefusalCase{"NumberEvery", {"in.txt", "/N", "N=10000"}, console_bad_number_every()},
+        OptionRefusalCase{"ListingAfterTheClassicValues",
+                          {"in.txt", "N=x", "C=5", "M=A99", "P=100"},
+                          console_bad_point_size()},
+        OptionRefusalCase{"ListingAfterThePaper",
+                          {"in.txt", "N=x", "C=5", "M=A99"},
+                          console_unknown_paper("A99")},
+        OptionRefusalCase{"ColumnsBeforeNumbers", {"in.txt", "N=x", "C=5"}, console_bad_columns()},
+        OptionRefusalCase{
+            "IgnoreSwitchIsNoValue", {"in.txt", "I=1"}, console_unknown_option("I=1")}),
     [](const testing::TestParamInfo<OptionRefusalCase>& case_info) {
         return case_info.param.name;
     });

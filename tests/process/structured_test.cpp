@@ -295,6 +295,121 @@ TEST_F(Structured, RowsAndSheetBreaks) {
     }
 }
 
+// C= puts columns side by side, each of the rows a sheet takes, filled
+// left to right: NC opens the next. /N gives the first row of each line of
+// the text its number, "n N" before the row's string; N= only every n-th.
+// Lines are counted by their line ends: a form feed is none.
+TEST_F(Structured, ColumnsAndLineNumbers) {
+    // 80 characters a column, in the size that fits two across A4.
+    const std::vector<std::string> two = {"595 842 DInit", "Norm", "1FONT",
+                                          "0 18.1689 576.8311 819.2553 5.63 5.63 1 9.311 0 Sheet",
+                                          "288.3311 0 0 270.3311 Columns"};
+    // 12 points narrowed so that the numbers and 80 characters fit.
+    const std::vector<std::string> numbers = {
+        "595 842 DInit", "Norm", "1FONT", "0 18.36 576.64 814 12.00 12.00 0.8912 8.5555 0 Sheet",
+        "0 38.4998 44.9165 558.28 Columns"};
+    const std::vector<std::string> two_numbered = {
+        "595 842 DInit", "Norm", "1FONT", "0 18.1551 576.8449 819.6348 5.17 5.17 1 9.3115 0 Sheet",
+        "288.3449 18.612 21.714 270.3449 Columns"};
+    const auto with_numbers = [](std::vector<std::string> rows, int first, int step = 1) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if ((first + static_cast<int>(i)) % step == 0)
+                rows[i] = std::to_string(first + static_cast<int>(i)) + " N" + rows[i];
+        return rows;
+    };
+    const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string input;
+        std::vector<std::vector<std::string>> sheets;
+        std::vector<std::string> setup;
+    };
+    const std::string x79(79, 'x');
+    const std::string x80(80, 'x');
+    const Case cases[] = {
+        {"C=1 is the one column of /D",
+         {"C=1"},
+         "a\n",
+         {{"(a)R"}},
+         {"595 842 DInit", "Norm", "1FONT", kA4Sheet}},
+        {"columns of L= rows, left to right",
+         {"C=2", "L=10"},
+         numbered_lines(1, 25),
+         {joined(joined(numbered_rows(1, 10), {"NC"}), numbered_rows(11, 20)),
+          numbered_rows(21, 25)},
+         two},
+        {"80 characters fill a column's row",
+         {"C=2"},
+         x80 + "\n" + x80 + "x\n",
+         {{"(" + x80 + ")R", "(" + x79 + ")W", "(xx)R"}},
+         two},
+        {"a form feed ends the column, and on the last column the sheet",
+         {"C=2", "L=10"},
+         "a\fb\fc\n",
+         {{"(a)R", "NC", "(b)R"}, {"(c)R"}},
+         two},
+        {"form feeds after a full column add none",
+         {"C=2", "L=10"},
+         numbered_lines(1, 10) + "\f\f11\n",
+         {joined(numbered_rows(1, 10), {"NC", "(11)R"})},
+         two},
+        {"a number for the first row of a line, none for its wrapped rows",
+         {"/N"},
+         std::string(81, 'x') + "\nab\n" + x80 + "\n",
+         {{"1 N(" + x79 + ")W", "(xx)R", "2 N(ab)R", "3 N(" + x80 + ")R"}},
+         numbers},
+        {"N=5: lines 5, 10 and on",
+         {"N=5"},
+         numbered_lines(1, 11),
+         {with_numbers(numbered_rows(1, 11), 1, 5)},
+         numbers},
+        {"a form feed is no line end: the rows after it go on with its line",
+         {"/N"},
+         "a\fb\nc\n\f\nd\n",
+         {{"1 N(a)R"}, {"(b)R", "2 N(c)R"}, {"3 N()R", "4 N(d)R"}},
+         numbers},
+        {"each column has its numbers",
+         {"C=2", "/N", "L=10"},
+         numbered_lines(1, 12),
+         {joined(joined(with_numbers(numbered_rows(1, 10), 1), {"NC"}),
+                 with_numbers(numbered_rows(11, 12), 11))},
+         two_numbered},
+        {"/U: the number before the string that changes the set",
+         {"/N", "/U"},
+         "\xD0\xB6\n",
+         {{"1 N()show", "U3(\\266)R"}},
+         {"595 842 DInit", "Norm", "1FONT",
+          "0 18.36 576.64 812.908 12.00 12.00 0.8912 8.5555 0 Sheet",
+          "0 38.4998 44.9165 558.28 Columns"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobFrame frame;
+        frame.setup = c.setup;
+        expect_job(c.options, c.input, job(frame, pages_of(c.sheets), c.sheets.size()));
+    }
+}
+
+// With /H one header spans the sheet's columns, as large as above one
+// column of 12 points, and "Page k of N" counts sheets.
+TEST_F(Structured, HeaderOverColumns) {
+    JobFrame frame;
+    frame.pages = "2";
+    frame.setup = {"595 842 DInit", "Norm", "1FONT",
+                   "0 18.1689 576.8311 816.2184 5.63 5.63 1 9.311 4 Sheet",
+                   "288.3311 0 0 270.3311 Columns"};
+    std::vector<std::string> first = numbered_rows(1, 10);
+    first.push_back("NC");
+    for (const std::string& row : numbered_rows(11, 20)) first.push_back(row);
+    expect_job(
+        {"C=2", "/H", "L=10"}, numbered_lines(1, 25),
+        job(frame, pages_of({first, numbered_rows(21, 25)}, "(in.txt)(" + kInputDate + ")"), 2));
+}
+
 // /Z works in the classic job too: its 0x1A is a "*" and the text goes on.
 TEST_F(Structured, ClassicJobWithControlZ) {
     write_input(

@@ -77,6 +77,16 @@ HELP = (b"\r\n"
         b"   E=<points, or left,right,top,bottom> for the margins <implies /D; 18>\r\n"
         b"   /R for landscape turned the other way <implies /L>\r\n"
         b"   /O with /L or /R: the spooler turns the sheets, the job does not\r\n"
+        b"   C=<number between 1 & 4> for text columns on a sheet <implies /D; 1>\r\n"
+        b"   /N for line numbers <implies /D>\r\n"
+        b"   N=<number between 1 & 9999> for a number on every N-th line <implies /N>\r\n"
+        b"   /B for IN.TXT as a list of inputs, one name a line <implies /D>\r\n"
+        b"   /I to leave VANTREL unread\r\n"
+        b"\r\n"
+        b"VANTREL, when set, holds switches and options read before these, as in\r\n"
+        b"set VANTREL=/D /U M=A4. Blanks separate them, with no quoting, so an H=\r\n"
+        b"there holds no blank. A value option typed here wins over the same\r\n"
+        b"letter's there; a switch there cannot be undone but by /I.\r\n"
         b"\r\n"
         b"--version prints the version. README.TXT beside VANTREL.EXE tells more.\r\n")
 
@@ -273,6 +283,18 @@ def group_examples(c, r):
     write(f.work("old.ps"), b"x" * 5000)
     expect_run(c, "over an old job", f.run("in.txt", "old.ps"), 0, written("old.ps"))
     c.bytes_equal("over an old job", FIRST_JOB, read(f.work("old.ps")))
+    # A list of inputs as Notepad saves it, CR LF, one name with a blank.
+    write(f.work("two words.txt"), b"one\r\ntwo\r\n")
+    write(f.work("list.txt"), b"in.txt\r\n\r\ntwo words.txt\r\n")
+    expect_run(c, "/B /H", f.run("list.txt", "out.ps", "/B", "/H"), 0, written("out.ps"))
+    job = read(f.work("out.ps"))
+    c.true("/B /H: %%Pages is the total", b"%%Pages: 2\r\n" in job)
+    c.true("/B /H: each file with its own header",
+           b"%%Page: 1 1\r\n(in.txt)" in job and b"%%Page: 1 2\r\n(two words.txt)" in job)
+    write(f.work("list.txt"), b"in.txt\r\nmissing.txt\r\n")
+    expect_run(c, "/B with a missing file", f.run("list.txt", "old.ps", "/B"), 1,
+               cannot_open_input("missing.txt"))
+    c.bytes_equal("/B with a missing file: the output kept", FIRST_JOB, read(f.work("old.ps")))
 
 
 def group_console(c, r):
@@ -304,6 +326,23 @@ def group_console(c, r):
             expect_run(c, f"{options} to {output}", f.run("in.txt", output, *options), 1, message)
     c.bytes_equal("an output kept through refused options", b"precious", read(f.work("keep.ps")))
     c.true("a refused option made a new output", not os.path.exists(f.work("new.ps")))
+    # VANTREL, read from the wide environment: its bad entries named, its
+    # defaults under the command line, and /I for the classic job.
+    for variable, options, message in [
+        ("/Q", [], b"\r\nUnknown option in VANTREL: /Q\r\n"),
+        ("/D C=9", [], b"\r\nColumns must be between 1 and 4\r\nSet in VANTREL: C=9\r\n"),
+        ("M=\u00c44", ["M=A4"],
+         "\r\nUnknown paper \u00c44\r\nSet in VANTREL: M=\u00c44\r\n".encode()),
+    ]:
+        expect_run(c, f"VANTREL={variable}",
+                   f.run("in.txt", "keep.ps", *options, env={"VANTREL": variable}), 1, message)
+    c.bytes_equal("an output kept through a refused VANTREL", b"precious", read(f.work("keep.ps")))
+    expect_run(c, "VANTREL=/D M=A5", f.run("in.txt", "out.ps", env={"VANTREL": "/D M=A5"}), 0,
+               written("out.ps"))
+    c.true("VANTREL=/D M=A5 gives A5", b"%%DocumentMedia: a5 420 595 " in read(f.work("out.ps")))
+    expect_run(c, "VANTREL with /I", f.run("in.txt", "out.ps", "/I", env={"VANTREL": "/D /H"}), 0,
+               written("out.ps"))
+    c.bytes_equal("VANTREL with /I: the classic job", FIRST_JOB, read(f.work("out.ps")))
 
 
 def group_refusals(c, r):

@@ -65,6 +65,16 @@ std::string console_help() {
            "   E=<points, or left,right,top,bottom> for the margins <implies /D; 18>\r\n"
            "   /R for landscape turned the other way <implies /L>\r\n"
            "   /O with /L or /R: the spooler turns the sheets, the job does not\r\n"
+           "   C=<number between 1 & 4> for text columns on a sheet <implies /D; 1>\r\n"
+           "   /N for line numbers <implies /D>\r\n"
+           "   N=<number between 1 & 9999> for a number on every N-th line <implies /N>\r\n"
+           "   /B for IN.TXT as a list of inputs, one name a line <implies /D>\r\n"
+           "   /I to leave VANTREL unread\r\n"
+           "\r\n"
+           "VANTREL, when set, holds switches and options read before these, as in\r\n"
+           "VANTREL='/D /U M=A4'. Blanks separate them, with no quoting, so an H=\r\n"
+           "there holds no blank. A value option typed here wins over the same\r\n"
+           "letter's there; a switch there cannot be undone but by /I.\r\n"
            "\r\n"
            "--version prints the version. The manual page vantrel(1) tells more.\r\n";
 }
@@ -104,6 +114,26 @@ std::string console_bad_line_spacing() {
 
 std::string console_bad_margins() {
     return "\r\nMargins must be one or four whole numbers between 18 and 9999\r\n";
+}
+
+std::string console_bad_columns() {
+    return "\r\nColumns must be between 1 and 4\r\n";
+}
+
+std::string console_bad_number_every() {
+    return "\r\nLine number interval must be between 1 and 9999\r\n";
+}
+
+std::string console_unknown_paper(const std::string& name) {
+    return "\r\nUnknown paper " + name + "\r\n";
+}
+
+std::string console_unknown_environment_option(const std::string& entry) {
+    return "\r\nUnknown option in VANTREL: " + entry + "\r\n";
+}
+
+std::string console_set_in_environment(const std::string& entry) {
+    return "Set in VANTREL: " + entry + "\r\n";
 }
 
 std::string console_cannot_open_input(const std::string& input) {

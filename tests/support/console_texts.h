@@ -24,6 +24,13 @@ std::string console_bad_page_length();
 std::string console_bad_column_width();
 std::string console_bad_line_spacing();
 std::string console_bad_margins();
+std::string console_bad_columns();
+std::string console_bad_number_every();
+std::string console_unknown_paper(const std::string& name);
+// The environment's options: an entry that is no option, and the line
+// that follows a refusal of a value from there.
+std::string console_unknown_environment_option(const std::string& entry);
+std::string console_set_in_environment(const std::string& entry);
 std::string console_cannot_open_input(const std::string& input);
 std::string console_cannot_open_output(const std::string& output);
 std::string console_output_is_input(const std::string& output);

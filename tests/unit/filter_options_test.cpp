@@ -199,6 +199,33 @@ TEST(CupsOptions, MapOntoVantrelSwitches) {
 
         {"prettyprint", {.prettyprint = "true"}, kLetter, "/D /U /T /Z M=Letter /H H=report.txt"},
         {"noprettyprint", {.prettyprint = "false"}, kLetter, "/D /U /T /Z M=Letter"},
+
+        {"columns=2", {.columns = "2"}, kLetter, "/D /U /T /Z M=Letter C=2"},
+        {"columns=4 after the pitch, before the header",
+         {.cpi = "12", .prettyprint = "yes", .columns = "4"},
+         kLetter,
+         "/D /U /T /Z M=Letter W=6 C=4 /H H=report.txt"},
+        {"columns=1 is the default", {.columns = "1"}, kLetter, "/D /U /T /Z M=Letter"},
+        {"columns beyond vantrel's four",
+         {.columns = "5"},
+         kLetter,
+         "/D /U /T /Z M=Letter",
+         "Unsupported columns value 5, using the default.\n"},
+        {"columns that are no count",
+         {.columns = "02"},
+         kLetter,
+         "/D /U /T /Z M=Letter",
+         "Unsupported columns value 02, using the default.\n"},
+        {"columns=0",
+         {.columns = "0"},
+         kLetter,
+         "/D /U /T /Z M=Letter",
+         "Unsupported columns value 0, using the default.\n"},
+        {"columns=two",
+         {.columns = "two"},
+         kLetter,
+         "/D /U /T /Z M=Letter",
+         "Unsupported columns value two, using the default.\n"},
     };
     for (const MappingCase& c : cases) {
         const FilterJob job{c.options, c.paper, "report.txt", kPostScriptQueue};

@@ -61,6 +61,52 @@ TEST(SheetGeometry, RowsAndWidthsOfThePapers) {
     }
 }
 
+// Several columns: the size that nobody chose is the largest that fits
+// 80 Courier characters (132 with /C), and the numbers beside them, into
+// each column; the columns and the gaps between them fill the room
+// between the margins. With P= the columns hold what the size allows.
+TEST(SheetGeometry, ColumnsAndLineNumbers) {
+    struct Case {
+        const char* what;
+        JobSettings settings;
+        int columns;
+        bool numbers;
+        std::uint32_t characters;  // of a row
+        double least_size;
+        double most_size;
+    };
+    const Case cases[] = {
+        {"Letter landscape, two", settings_for(612, 792, true), 2, false, 80, 7.6, 7.7},
+        {"Letter landscape, two numbered", settings_for(612, 792, true), 2, true, 80, 7.0, 7.1},
+        {"A4 landscape, two numbered", settings_for(595, 842, true), 2, true, 80, 7.5, 7.6},
+        {"A4 portrait, four", settings_for(595, 842, false), 4, false, 80, 2.6, 2.7},
+        {"Letter landscape, three /C", settings_for(612, 792, true, true), 3, false, 132, 5.1, 5.2},
+        {"A4 numbered, one column of 12 points", settings_for(595, 842, false), 1, true, 80, 12,
+         12},
+        {"A4 landscape, two at P=10", settings_for(595, 842, true, false, 1, 10.0f), 2, false, 65,
+         10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobSettings settings = c.settings;
+        settings.columns = c.columns;
+        settings.line_numbers = c.numbers;
+        const SheetGeometry g = sheet_geometry(settings);
+        EXPECT_EQ(SheetFault::none, g.fault);
+        const double em = g.point_size * g.x_scale;
+        EXPECT_EQ(c.characters, g.row_units / 600);
+        EXPECT_GE(g.point_size, c.least_size);
+        EXPECT_LE(g.point_size, c.most_size);
+        EXPECT_EQ(static_cast<std::uint32_t>(c.columns), g.columns);
+        // The last column ends at the limit; a row fits between its start
+        // and the column's end; the numbers' six digits before it.
+        EXPECT_NEAR(g.limit, g.left + (c.columns - 1) * g.column_pitch + g.text_limit, 1e-9);
+        EXPECT_LE(g.text_start + g.row_units / 1000.0 * em, g.text_limit + 0.01);
+        EXPECT_NEAR(c.numbers ? 6 * 0.6 * em : 0, g.number_end, 1e-9);
+        EXPECT_EQ(c.numbers ? 1u : 0u, g.number_every);
+    }
+}
+
 TEST(SheetGeometry, HeaderRowsAndPageLength) {
     JobSettings settings = settings_for(612, 792, false);
     settings.header = true;

@@ -11,8 +11,9 @@
 // Names a refusal in a failure message; found by lookup from Refusal.
 void PrintTo(Refusal refusal, std::ostream* os) {
     static const char* const kNames[] = {
-        "none",  "tab",          "font",         "point_size", "page_length", "unknown_option",
-        "paper", "column_width", "line_spacing", "margins",    "paper_file"};
+        "none",           "tab",     "font",         "point_size",   "page_length",
+        "unknown_option", "paper",   "column_width", "line_spacing", "margins",
+        "paper_file",     "columns", "number_every"};
     *os << kNames[static_cast<int>(refusal)];
 }
 
@@ -212,7 +213,7 @@ TEST(ReadOptions, FileNamesAreNeverOptionsAndTheFirstMatchWins) {
 // as typed, ahead of any bad value.
 TEST(ReadOptions, RefusesTheFirstArgumentThatIsNoOption) {
     const char* const strays[] = {"c.txt", "--help", "-L",  "/",    "/X",  "/9",  "L", "T",
-                                  "=5",    "C/",     "T:5", " T=5", "C=1", "x=1", ""};
+                                  "=5",    "C/",     "T:5", " T=5", "K=1", "x=1", ""};
     for (const char* stray : strays) {
         SCOPED_TRACE(std::string("\"") + stray + "\"");
         const OptionsResult result =
@@ -222,14 +223,15 @@ TEST(ReadOptions, RefusesTheFirstArgumentThatIsNoOption) {
     }
 }
 
-// Only the first bad option in the order T, F, P, L, W, S, E, M is
+// Only the first bad option in the order T, F, P, L, W, S, E, M, C, N is
 // reported, wherever it stands on the command line.
 TEST(ReadOptions, RefusesWithTheFirstBadOptionInItsOrder) {
-    std::vector<const char*> bad = {"M=A99", "E=17",  "S=0.5", "W=100",
-                                    "L=9",   "P=100", "F=9",   "T=2"};
+    std::vector<const char*> bad = {"N=x",   "C=9", "M=A99", "E=17", "S=0.5",
+                                    "W=100", "L=9", "P=100", "F=9",  "T=2"};
     for (const Refusal refusal :
          {Refusal::tab, Refusal::font, Refusal::point_size, Refusal::page_length,
-          Refusal::column_width, Refusal::line_spacing, Refusal::margins, Refusal::paper}) {
+          Refusal::column_width, Refusal::line_spacing, Refusal::margins, Refusal::paper,
+          Refusal::columns, Refusal::number_every}) {
         expect_outcome({.refusal = refusal}, CommandLine::with_options(bad));
         std::reverse(bad.begin(), bad.end());
         expect_outcome({.refusal = refusal}, CommandLine::with_options(bad));
@@ -405,6 +407,158 @@ TEST(ReadOptions, RefusesAnUnknownPaper) {
     const OptionsResult result = read_options(CommandLine::with_options({"/D"}).list());
     EXPECT_EQ(Refusal::paper, result.refusal);
     EXPECT_EQ("bogus", result.unknown_paper);
+    unsetenv("PAPERSIZE");
+}
+
+// The listing options: C= and N= take digits only, 0 for the default, and
+// every one of them implies a structured job; N= implies /N.
+TEST(ReadOptions, ListingOptions) {
+    setenv("PAPERSIZE", "letter", 1);
+    struct Case {
+        std::vector<const char*> options;
+        Refusal refusal = Refusal::none;
+        int columns = 1;
+        bool line_numbers = false;
+        int number_every = 1;
+        bool input_list = false;
+    };
+    const Case cases[] = {
+        {{"C=2"}, Refusal::none, 2},
+        {{"c=4"}, Refusal::none, 4},
+        {{"C=1"}, Refusal::none, 1},
+        {{"C=0"}, Refusal::none, 1},
+        {{"C=03"}, Refusal::none, 3},
+        {{"C=3", "C=9"}, Refusal::none, 3},
+        {{"C=5"}, Refusal::columns},
+        {{"C=x"}, Refusal::columns},
+        {{"C="}, Refusal::columns},
+        {{"C=2x"}, Refusal::columns},
+        {{"C=-1"}, Refusal::columns},
+        {{"C= 2"}, Refusal::columns},
+        {{"C=99999999999999999999"}, Refusal::columns},
+        {{"/N"}, Refusal::none, 1, true},
+        {{"/numbers"}, Refusal::none, 1, true},
+        {{"N=5"}, Refusal::none, 1, true, 5},
+        {{"n=9999", "/N"}, Refusal::none, 1, true, 9999},
+        {{"N=0"}, Refusal::none, 1, true, 1},
+        {{"N=10000"}, Refusal::number_every},
+        {{"N=1.5"}, Refusal::number_every},
+        {{"N="}, Refusal::number_every},
+        {{"/B"}, Refusal::none, 1, false, 1, true},
+        {{"/b", "C=2", "N=3"}, Refusal::none, 2, true, 3, true},
+        // The classic options' refusals come first.
+        {{"C=9", "T=2"}, Refusal::tab},
+        {{"N=x", "M=A99"}, Refusal::paper},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = CommandLine::with_options(c.options);
+        SCOPED_TRACE(line.text());
+        const OptionsResult result = read_options(line.list());
+        ASSERT_EQ(c.refusal, result.refusal);
+        if (c.refusal != Refusal::none) continue;
+        const JobSettings& s = result.settings;
+        EXPECT_TRUE(s.structured);
+        EXPECT_EQ("letter", s.paper.name);
+        EXPECT_EQ(c.columns, s.columns);
+        EXPECT_EQ(c.line_numbers, s.line_numbers);
+        EXPECT_EQ(c.number_every, s.number_every);
+        EXPECT_EQ(c.input_list, s.input_list);
+    }
+    const JobSettings classic = read_options(CommandLine::with_options({}).list()).settings;
+    EXPECT_FALSE(classic.structured);
+    EXPECT_EQ(1, classic.columns);
+    EXPECT_FALSE(classic.line_numbers);
+    EXPECT_FALSE(classic.input_list);
+}
+
+TEST(EnvironmentOptions, SplitAtBlanksWithoutQuoting) {
+    const struct {
+        const char* text;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"", {}},
+        {" \t\r\n", {}},
+        {"/D", {"/D"}},
+        {"  /D   M=A4\t/U\n", {"/D", "M=A4", "/U"}},
+        {"H=My Notes", {"H=My", "Notes"}},
+        {"H=\"a b\"", {"H=\"a", "b\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.entries, environment_options(c.text));
+    }
+}
+
+// The environment's options come before the command line's: its switches
+// add, a value option counts where the command line has none of its
+// letter, and /I on the command line leaves them unread. A bad entry
+// refuses the run and is named, even where the command line would
+// override it; /I is no entry there.
+TEST(ReadOptions, EnvironmentDefaults) {
+    setenv("PAPERSIZE", "letter", 1);
+    struct Case {
+        std::vector<const char*> environment;
+        std::vector<const char*> options;
+        Refusal refusal = Refusal::none;
+        const char* entry = nullptr;  // the environment's entry named
+        const char* paper = "letter";
+        bool structured = true;
+        std::size_t tab = 3;
+        bool header = false;
+        int columns = 1;
+    };
+    const Case cases[] = {
+        {{}, {}, Refusal::none, nullptr, "", false},
+        {{"/D", "M=A4"}, {}, Refusal::none, nullptr, "a4"},
+        {{"/D", "M=A4"}, {"M=Letter"}, Refusal::none, nullptr, "letter"},
+        {{"M=A4", "M=A5"}, {}, Refusal::none, nullptr, "a4"},
+        {{"T=5", "/H"}, {"T=7"}, Refusal::none, nullptr, "letter", true, 7, true},
+        {{"T=5"}, {}, Refusal::none, nullptr, "", false, 5},
+        {{"C=2"}, {"C=0"}, Refusal::none, nullptr, "letter", true, 3, false, 1},
+        {{"C=2"}, {"/L"}, Refusal::none, nullptr, "letter", true, 3, false, 2},
+        {{"/D", "M=A4", "/H"}, {"/I"}, Refusal::none, nullptr, "", false},
+        {{"/Q"}, {"/I"}, Refusal::none, nullptr, "", false},
+        {{"/Q"}, {}, Refusal::unknown_option, "/Q"},
+        {{"/D", "in.txt"}, {}, Refusal::unknown_option, "in.txt"},
+        {{"/I"}, {}, Refusal::unknown_option, "/I"},
+        {{"/D", "T=2"}, {}, Refusal::tab, "T=2"},
+        {{"T=2"}, {"T=5"}, Refusal::tab, "T=2"},
+        {{"C=9"}, {}, Refusal::columns, "C=9"},
+        {{"N=x"}, {}, Refusal::number_every, "N=x"},
+        {{"M=A99"}, {"M=A4"}, Refusal::paper, "M=A99"},
+        {{"E=17"}, {}, Refusal::margins, "E=17"},
+        // The environment is read first, then the command line.
+        {{"/Q"}, {"/X"}, Refusal::unknown_option, "/Q"},
+        {{"T=5"}, {"/X"}, Refusal::unknown_option},
+        {{"M=A4"}, {"T=2"}, Refusal::tab},
+        {{"T=5"}, {"M=A99"}, Refusal::paper},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = CommandLine::with_options(c.options);
+        std::string text = "VANTREL=";
+        for (const char* entry : c.environment) text += std::string(entry) + " ";
+        SCOPED_TRACE(text + line.text());
+        const OptionsResult result = read_options(line.list(), c.environment);
+        ASSERT_EQ(c.refusal, result.refusal);
+        if (c.entry != nullptr) {
+            EXPECT_STREQ(c.entry, result.environment_entry);
+        } else {
+            EXPECT_EQ(nullptr, result.environment_entry);
+        }
+        if (c.refusal != Refusal::none) continue;
+        const JobSettings& s = result.settings;
+        EXPECT_EQ(c.structured, s.structured);
+        EXPECT_EQ(c.paper, s.paper.name);
+        EXPECT_EQ(std::string(c.tab, ' '), s.tab_fill);
+        EXPECT_EQ(c.header, s.header);
+        EXPECT_EQ(c.columns, s.columns);
+    }
+    // The system's paper is no entry of the environment's.
+    setenv("PAPERSIZE", "bogus", 1);
+    const OptionsResult result =
+        read_options(CommandLine::with_options({}).list(), std::vector<const char*>{"/D"});
+    EXPECT_EQ(Refusal::paper, result.refusal);
+    EXPECT_EQ(nullptr, result.environment_entry);
     unsetenv("PAPERSIZE");
 }
 

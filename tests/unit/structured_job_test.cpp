@@ -199,6 +199,9 @@ TEST(StructuredJob, Utf8AtEveryPlaceOfARow) {
     }
 }
 
+#ifndef _WIN32
+// The pipe and its writer are POSIX's; the passes are the same code on
+// every system.
 // A text with a header is read twice: the sheets counted, then written.
 // A file that changes between the two passes is held to the first: bytes
 // added are left out, so that "Page k of N" stays true, and bytes lost fail
@@ -265,5 +268,6 @@ TEST(StructuredJob, SecondPassHeldToTheFirst) {
             job.substr(from));
     }
 }
+#endif
 
 }  // namespace
