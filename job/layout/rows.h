@@ -214,7 +214,23 @@ class Rows {
             return;
         }
         if (slow_) [[unlikely]] {
-            begin_characters(RowGlyph::kAnySet, count);
+            if (under_count_ != 0)
+                under_pos_ = static_cast<std::uint32_t>(
+                    std::min<std::size_t>(under_count_, under_pos_ + count));
+            if (dirty_) {
+                // Leading blanks go on in the style shown where they may.
+                std::size_t blanks = 0;
+                if (blanks_alike())
+                    while (blanks < count && bytes[blanks] == ' ') ++blanks;
+                if (blanks != 0) {
+                    add_plain_cut(bytes, blanks);
+                    last_width_ = (*glyphs_)[' '].width;
+                    bytes += blanks;
+                    count -= blanks;
+                    if (count == 0) return;
+                }
+                if (dirty_) change(RowGlyph::kAnySet);
+            }
         }
         const std::uint16_t last_width = (*glyphs_)[bytes[count - 1]].width;
         add_plain_cut(bytes, count);
@@ -327,12 +343,10 @@ class Rows {
 
     // Before `count` characters of the open set: the style's change, and
     // the cells that they overwrite.
-    void begin_characters(unsigned char set, std::size_t count) {
-        if (under_count_ != 0)
-            under_pos_ =
-                static_cast<std::uint32_t>(std::min<std::size_t>(under_count_, under_pos_ + count));
-        if (dirty_) change(set);
-    }
+
+    // Blanks print nothing in any ink or font style, and are as wide in
+    // each: without a box or a line, before and after, they need no change.
+    bool blanks_alike() const { return !style_.placed() && !shown_.placed(); }
 
     static unsigned char* put_bytes(unsigned char* out, const char* text) {
         const std::size_t size = std::strlen(text);
@@ -702,7 +716,7 @@ class Rows {
     std::size_t capacity_ = 0;
     std::unique_ptr<unsigned char[]> storage_;  // room for the marks, then the row
     unsigned char* row_ = nullptr;              // the row's string so far
-    std::unique_ptr<unsigned char[]> rest_;  // the characters after a cut
+    std::unique_ptr<unsigned char[]> rest_;     // the characters after a cut
     std::size_t size_ = 0;
     std::uint32_t count_ = 0;  // its characters
     std::uint32_t units_ = 0;  // their widths

@@ -66,9 +66,13 @@ struct Case {
 
 const Case kCases[] = {
     // SGR: the style before its first character, the default back after.
-    {"bold, then the default", "\x1b[1mbold\x1b[0m x\n", "0 -1 1 Y(bold)show\r\n0 -1 0 Y( x)R\r\n"},
+    {"bold, then the default", "\x1b[1mbold\x1b[0m x\n", "0 -1 1 Y(bold )show\r\n0 -1 0 Y(x)R\r\n"},
     {"italic, bold italic, and 22 and 23 undo them", "\x1b[3mi\x1b[1mb\x1b[22mi\x1b[23mr\n",
      "0 -1 2 Y(i)show\r\n0 -1 3 Y(b)show\r\n0 -1 2 Y(i)show\r\n0 -1 0 Y(r)R\r\n"},
+    {"blanks need no change of ink or font, but do of a box or a line",
+     "\x1b[31ma\x1b[32m b\x1b[4m c\x1b[24m d\n",
+     "13434880 -1 0 Y(a )show\r\n35072 -1 0 Y(b)show\r\n35072 -1 4 Y( c)1800 1200 Z\r\n"
+     "35072 -1 0 Y( d)R\r\n"},
     {"a style asked for and changed before a character costs nothing",
      "\x1b[1m\x1b[0m\x1b[31m\x1b[39mplain\n", "(plain)R\r\n"},
     {"8 colours: red, and 39 back", "\x1b[31mr\x1b[39mk\n",
@@ -99,7 +103,7 @@ const Case kCases[] = {
     {"underline and strike", "\x1b[4mu\x1b[24;9ms\x1b[29m\n",
      "0 -1 4 Y(u)0 600 Z\r\n0 -1 8 Y(s)600 600 Z\r\n()R\r\n"},
     // Overstrike as nroff writes it.
-    {"c BS c is bold", "N\bNA\bAM\bME\bE x\n", "0 -1 1 Y(NAME)show\r\n0 -1 0 Y( x)R\r\n"},
+    {"c BS c is bold", "N\bNA\bAM\bME\bE x\n", "0 -1 1 Y(NAME )show\r\n0 -1 0 Y(x)R\r\n"},
     {"_ BS c and c BS _ are underlined", "_\bu_\bnd\b_\n", "0 -1 4 Y(und)0 1800 Z\r\n()R\r\n"},
     {"other pairs share a cell", "a\bb+\n", "(a)show\r\n-600 M(b+)R\r\n"},
     {"a BS with nothing before it, or after it", "\bx\b\n", "(*x*)R\r\n"},
