@@ -203,16 +203,6 @@ class Rows {
     // Printable ASCII, each byte its own text: taken in two runs, up to the
     // cut and up to the row's end, before the row is cut.
     void add_plain(const unsigned char* bytes, std::size_t count) {
-        // Most runs end before the cut.
-        if (pitch_ != 0 && !slow_ && count_ + count <= cut_chars_) [[likely]] {
-            copy_plain(row_ + size_, bytes, count);
-            size_ += count;
-            count_ += static_cast<std::uint32_t>(count);
-            units_ += static_cast<std::uint32_t>(count) * pitch_;
-            last_width_ = pitch_;
-            mark_cut();
-            return;
-        }
         if (slow_) [[unlikely]] {
             if (under_count_ != 0)
                 under_pos_ = static_cast<std::uint32_t>(
@@ -231,6 +221,16 @@ class Rows {
                 }
                 if (dirty_) change(RowGlyph::kAnySet);
             }
+        }
+        // Most runs end before the cut.
+        if (pitch_ != 0 && !dirty_ && count_ + count <= cut_chars_) [[likely]] {
+            copy_plain(row_ + size_, bytes, count);
+            size_ += count;
+            count_ += static_cast<std::uint32_t>(count);
+            units_ += static_cast<std::uint32_t>(count) * pitch_;
+            last_width_ = pitch_;
+            mark_cut();
+            return;
         }
         const std::uint16_t last_width = (*glyphs_)[bytes[count - 1]].width;
         add_plain_cut(bytes, count);
@@ -357,13 +357,25 @@ class Rows {
         char* const at = reinterpret_cast<char*>(out);
         return reinterpret_cast<unsigned char*>(std::to_chars(at, at + 24, value).ptr);
     }
-    static unsigned char* put_style(unsigned char* out, const PrintStyle& style) {
-        out = put_integer(out, static_cast<long>(style.fg));
-        *out++ = ' ';
-        out = put_integer(out, style.bg);
-        *out++ = ' ';
-        out = put_integer(out, static_cast<long>(style.flags));
-        return put_bytes(out, " Y");
+    // "fg bg flags Y": the text of the last style written, kept.
+    unsigned char* put_style(unsigned char* out, const PrintStyle& style) {
+        const std::uint32_t mixed = style.fg * 0x9E3779B1u ^
+                                    static_cast<std::uint32_t>(style.bg) * 0x85EBCA77u ^
+                                    style.flags * 0xC2B2AE3Du;
+        StyleText& text = style_texts_[mixed >> 28];  // 16 of them
+        if (text.size == 0 || !(text.style == style)) {
+            unsigned char* end = text.bytes;
+            end = put_integer(end, static_cast<long>(style.fg));
+            *end++ = ' ';
+            end = put_integer(end, style.bg);
+            *end++ = ' ';
+            end = put_integer(end, static_cast<long>(style.flags));
+            end = put_bytes(end, " Y");
+            text.style = style;
+            text.size = static_cast<std::size_t>(end - text.bytes);
+        }
+        std::memcpy(out, text.bytes, text.size);
+        return out + text.size;
     }
 
     // The open string ends: ")show" CR LF, or ")x w Z" CR LF where its
@@ -701,6 +713,13 @@ class Rows {
     }
 
     static constexpr std::size_t kNoUndo = ~std::size_t{0};
+
+    struct StyleText {
+        PrintStyle style;
+        std::size_t size = 0;
+        unsigned char bytes[48];
+    };
+    std::array<StyleText, 16> style_texts_{};
 
     const std::array<const RowGlyphs*, 4> tables_;
     const RowGlyphs* glyphs_;  // of the style's font

@@ -77,6 +77,7 @@ struct TextState {
     // CR is.
     TerminalDecoder sequence;
     TerminalStyle style;
+    PrintStyles print_styles;
     Glyph last = kNoGlyph;
     bool backspace = false;
     bool line_ends_known = false;
@@ -114,7 +115,7 @@ template <class Layout>
 inline void overstrike(TextState& state, Layout& layout, Glyph next) {
     state.backspace = false;
     const Glyph prev = state.last;
-    const PrintStyle now = print_style(state.style);
+    const PrintStyle now = state.print_styles.of(state.style);
     PrintStyle struck = now;
     if (next == prev) {
         struck.flags |= PrintStyle::kBold;
@@ -253,7 +254,7 @@ inline void end_sequence(TextState& state, Layout& layout, TerminalDecoder::Step
     if (step == TerminalDecoder::Step::sgr) {
         const TerminalStyle before = state.style;
         state.sequence.apply_sgr(state.style);
-        if (!(state.style == before)) layout.set_style(print_style(state.style));
+        if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
     } else if (step == TerminalDecoder::Step::erase) {
         layout.erase_row();
     }
@@ -289,6 +290,24 @@ template <class Layout>
 inline std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
                               const unsigned char* at) {
     using Step = TerminalDecoder::Step;
+    // Most are control sequences of a few numbers, whole in the piece.
+    if (piece.end - at > 2 && at[1] == '[') [[likely]] {
+        const unsigned char* final = at + 2;
+        const unsigned char* const bound =
+            std::min(piece.end, at + static_cast<std::ptrdiff_t>(TerminalDecoder::kHeld));
+        while (final < bound && *final >= 0x30 && *final <= 0x3F) ++final;
+        if (final < bound && *final >= 0x40 && *final <= 0x7E) {
+            if (*final == 'm') {
+                const TerminalStyle before = state.style;
+                TerminalDecoder::apply_sgr(at + 2, static_cast<std::size_t>(final - at - 2),
+                                           state.style);
+                if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
+            } else if (*final == 'K' && (final == at + 2 || (final == at + 3 && at[2] == '0'))) {
+                layout.erase_row();
+            }
+            return static_cast<std::size_t>(final + 1 - at);
+        }
+    }
     state.sequence.begin();
     for (const unsigned char* next = at + 1; next < piece.end; ++next) {
         const Step step = state.sequence.feed(*next);

@@ -101,7 +101,11 @@ class TerminalDecoder {
     }
 
     // The attributes of the SGR sequence just ended, applied to `style`.
-    void apply_sgr(TerminalStyle& style) const;
+    void apply_sgr(TerminalStyle& style) const { apply_sgr(held_ + 2, size_ - 3, style); }
+
+    // The attributes of the parameters `params` of an SGR sequence (the
+    // bytes between "ESC [" and "m").
+    static void apply_sgr(const unsigned char* params, std::size_t size, TerminalStyle& style);
 
    private:
     enum class State : unsigned char { idle, escape, csi, intermediate, string, string_escape };
@@ -218,14 +222,18 @@ inline void apply(const Parameter* p, std::size_t count, TerminalStyle& s) {
 
 }  // namespace terminal_sgr
 
-inline void TerminalDecoder::apply_sgr(TerminalStyle& style) const {
-    // ESC [ params m: at most kHeld / 2 numbers.
+inline void TerminalDecoder::apply_sgr(const unsigned char* params, std::size_t size,
+                                       TerminalStyle& style) {
+    // At most one number for each two bytes; a longer sequence is held by
+    // no decoder, but a span may hold it whole: its numbers past the room
+    // are left.
     terminal_sgr::Parameter parameters[kHeld / 2 + 1];
     std::size_t count = 0;
     std::uint32_t value = 0;
     bool sub = false;
-    for (std::size_t i = 2; i + 1 < size_; ++i) {
-        const unsigned char c = held_[i];
+    for (std::size_t i = 0; i < size; ++i) {
+        if (count == kHeld / 2) break;
+        const unsigned char c = params[i];
         if (c >= '0' && c <= '9') {
             value = value > 0xFFFFFF ? value : value * 10 + (c - '0');
         } else if (c == ';' || c == ':') {

@@ -149,3 +149,29 @@ inline PrintStyle print_style(const TerminalStyle& t) {
     p.fg = p.bg == PrintStyle::kNoBackground ? readable_on_white(fg) : fg;
     return p;
 }
+
+// The print styles of the last attributes seen, by a hash of them: a
+// coloured log or a highlighted listing uses a few styles over and over,
+// and darkening a colour costs powers.
+class PrintStyles {
+   public:
+    const PrintStyle& of(const TerminalStyle& t) {
+        const std::uint32_t mixed =
+            (t.fg.value + (static_cast<std::uint32_t>(t.fg.kind) << 24)) * 0x9E3779B1u ^
+            (t.bg.value + (static_cast<std::uint32_t>(t.bg.kind) << 24)) * 0x85EBCA77u ^
+            t.flags * 0xC2B2AE3Du;
+        const std::uint32_t hash = mixed >> 27;  // kEntries = 32
+        Entry& entry = entries_[hash];
+        if (!entry.valid || !(entry.terminal == t)) entry = {t, print_style(t), true};
+        return entry.print;
+    }
+
+   private:
+    static constexpr std::uint32_t kEntries = 32;
+    struct Entry {
+        TerminalStyle terminal;
+        PrintStyle print;
+        bool valid = false;
+    };
+    std::array<Entry, kEntries> entries_{};
+};
