@@ -631,6 +631,9 @@ class Rows {
         }
         under_count_ = cells;
         set_style(wanted);
+        // The characters that go on after the cut are in the style asked
+        // for, though the rest ended in its change.
+        if (dirty_) change(RowGlyph::kAnySet);
     }
 
     void put_row(unsigned char command) {

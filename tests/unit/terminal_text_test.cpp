@@ -169,6 +169,16 @@ TEST(TerminalText, StyleAcrossRowsAndSheets) {
                     rows_of("\x1b[31ma\fb\n", 0, 0, columns(5)));
 }
 
+// A change of style just before a run that the row's end cuts: the run's
+// characters after the cut are in the new style, however the spans fall.
+TEST(TerminalText, ChangeOfStyleBeforeACut) {
+    const std::string text = "abcde\x1b[1mfg\n";
+    const std::string whole = rows_of(text, 0, 0, columns(5));
+    EXPECT_BYTES_EQ("[(abcd)W\r\n(e)show\r\n0 -1 1 Y(fg)R\r\n]", whole);
+    for (std::size_t span = 1; span < text.size(); ++span)
+        EXPECT_BYTES_EQ(whole, rows_of(text, span, 0, columns(5)));
+}
+
 // A CR after a wrapped row goes back to the start of the row begun only.
 TEST(TerminalText, CarriageReturnAfterAWrap) {
     EXPECT_BYTES_EQ("[(abcd)W\r\n(Xf)R\r\n]", rows_of("abcdef\rX\n", 0, 0, columns(5)));
