@@ -204,6 +204,17 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          "b\x1a"
          "c\n",
          {{"(a****b)R"}}},
+        {"terminal text: a colour carried onto the next sheet, bold overstrike, a progress "
+         "line, a hyperlink",
+         {},
+         "\x1b[31mred\n\x1b]8;;http://e.org/\x1b\\N\bNo\x1b]8;;\x1b\\\n\f10%\r100%\n",
+         {{"13434880 -1 0 Y(red)R", "13434880 -1 1 Y(N)show", "13434880 -1 0 Y(o)R"},
+          {"13434880 -1 0 Y(100%)R"}}},
+        {"terminal text in the font sets: a style and a set changed together",
+         {"/U"},
+         "a\x1b[1m\xd0\x96\n",
+         {{"(a)show", "U3 0 -1 1 Y(\\206)R"}},
+         {"595 842 DInit", "Norm", "1FONT", kA4SetsSheet}},
         {"/Z: 0x1A is a control byte",
          {"/Z"},
          "a\x1a"
