@@ -213,7 +213,7 @@ TEST_F(Structured, RowsAndSheetBreaks) {
         {"terminal text in the font sets: a style and a set changed together",
          {"/U"},
          "a\x1b[1m\xd0\x96\n",
-         {{"(a)show", "U3 0 -1 1 Y(\\206)R"}},
+         {{"(a)show", "U3 0 -1 1 Y(\\226)R"}},
          {"595 842 DInit", "Norm", "1FONT", kA4SetsSheet}},
         {"/Z: 0x1A is a control byte",
          {"/Z"},
