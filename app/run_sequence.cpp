@@ -92,6 +92,24 @@ bool open_prolog(Console& console, TextModeReader& prolog, const OutputTarget& o
     return false;
 }
 
+// The first input (the text, or the list of texts) and the output, opened
+// in that order; false, with the refusal printed, when either cannot be,
+// or when they are the same file.
+bool open_input_and_output(Console& console, TextModeReader& input, OutputTarget& output,
+                           const JobFiles& files, const StandardStreams& standard) {
+    if (!open_input(input, files.input_name, standard)) {
+        refuse(console, messages::kCannotOpenInput, files.input_name);
+        return false;
+    }
+    if (!open_output(output, files.output_name, standard)) {
+        refuse(console, messages::kCannotOpenOutput, files.output_name);
+        return false;
+    }
+    if (!same_content(output_identity(output), input.identity())) return true;
+    refuse(console, messages::kOutputIsInput, files.output_name);
+    return false;
+}
+
 // The input, the output and the prolog are all opened, and the first
 // blocks of the two read, before the output loses anything: it is cut, or
 // created, only once it is known to be neither the input nor the prolog
@@ -101,12 +119,7 @@ int convert(Console& console, const JobFiles& files, const JobSettings& settings
     TextModeReader input;
     OutputTarget output;
     TextModeReader prolog;
-    if (!open_input(input, files.input_name, standard))
-        return refuse(console, messages::kCannotOpenInput, files.input_name);
-    if (!open_output(output, files.output_name, standard))
-        return refuse(console, messages::kCannotOpenOutput, files.output_name);
-    if (same_content(output_identity(output), input.identity()))
-        return refuse(console, messages::kOutputIsInput, files.output_name);
+    if (!open_input_and_output(console, input, output, files, standard)) return kFailure;
     if (!open_prolog(console, prolog, output, files)) return kFailure;
     if (const char* name = unreadable(prolog, input, files)) {
         console.say(messages::kWriting);
@@ -201,12 +214,7 @@ int convert_list(Console& console, const JobFiles& files, const JobSettings& set
     TextModeReader list;
     OutputTarget output;
     TextModeReader prolog;
-    if (!open_input(list, files.input_name, standard))
-        return refuse(console, messages::kCannotOpenInput, files.input_name);
-    if (!open_output(output, files.output_name, standard))
-        return refuse(console, messages::kCannotOpenOutput, files.output_name);
-    if (same_content(output_identity(output), list.identity()))
-        return refuse(console, messages::kOutputIsInput, files.output_name);
+    if (!open_input_and_output(console, list, output, files, standard)) return kFailure;
     std::vector<std::string> names;
     if (!read_input_list(list, names)) {
         console.say(messages::kWriting);
@@ -336,9 +344,10 @@ int answer_query(std::string_view arg) {
     return said ? kSuccess : kFailure;
 }
 
-// The command line's options, after those of the VANTREL variable.
-OptionsResult read_options_with_defaults(ArgumentList args) {
-    const std::vector<std::string> defaults = environment_options(environment_value("VANTREL"));
+// The command line's options, after those of the VANTREL variable, whose
+// entries `defaults` keeps: a refusal names the entry it refuses.
+OptionsResult read_options_with_defaults(ArgumentList args,
+                                         const std::vector<std::string>& defaults) {
     std::vector<const char*> entries;
     entries.reserve(defaults.size());
     for (const std::string& entry : defaults) entries.push_back(entry.c_str());
@@ -356,7 +365,8 @@ int run_sequence(ArgumentList args) {
         console.say(messages::kUsage);
         return kFailure;
     }
-    const OptionsResult options = read_options_with_defaults(args);
+    const std::vector<std::string> defaults = environment_options(environment_value("VANTREL"));
+    const OptionsResult options = read_options_with_defaults(args, defaults);
     if (options.refusal != Refusal::none) {
         say_refusal(console, options);
         return kFailure;

@@ -76,13 +76,14 @@ using RowGlyphs = std::array<RowGlyph, kGlyphSetCodes>;
 // The same in the four font styles: regular, bold, italic, bold italic.
 using StyledRowGlyphs = std::array<RowGlyphs, 4>;
 
-// The glyphs of font `font` (1 to 3): set 0 and the letters of sets 1 to
-// 3 by the font's metrics, the cells of box drawing and of the signs a
-// Courier column, as the prolog draws them.
-inline RowGlyphs row_glyphs(int font, unsigned style = 0) {
+// The glyphs of font `font` (1 to 3) in style `style` (kRegular to
+// kBoldItalic, as the prolog's St chooses it): set 0 and the letters of
+// sets 1 to 3 by the styled font's metrics, the cells of box drawing and
+// of the signs a Courier column, as the prolog draws them.
+inline RowGlyphs row_glyphs(int font, std::size_t style = kRegular) {
     constexpr std::uint16_t kCell = 600;
     const auto index = static_cast<std::size_t>(font - 1);
-    const FontWidths& own = style_widths(index, style);
+    const FontWidths& own = kStyledFontWidths[index][style];
     RowGlyphs glyphs{};
     for (std::size_t glyph = 0; glyph < kGlyphSetCodes; ++glyph) {
         const unsigned set = set_of(static_cast<Glyph>(glyph));
@@ -94,14 +95,15 @@ inline RowGlyphs row_glyphs(int font, unsigned style = 0) {
         const bool ascii = code >= 0x20 && code < 0x7F;
         row.set = ascii ? RowGlyph::kAnySet : static_cast<unsigned char>(set);
         row.width = set == 0 || ascii ? own[code]
-                    : set <= 3        ? kSetWidths[index][set - 1][code]
+                    : set <= 3        ? kStyledSetWidths[index][style][set - 1][code]
                                       : kCell;
     }
     return glyphs;
 }
 
 inline StyledRowGlyphs styled_row_glyphs(int font) {
-    return {row_glyphs(font, 0), row_glyphs(font, 1), row_glyphs(font, 2), row_glyphs(font, 3)};
+    return {row_glyphs(font, kRegular), row_glyphs(font, kBold), row_glyphs(font, kItalic),
+            row_glyphs(font, kBoldItalic)};
 }
 
 template <class Sink>

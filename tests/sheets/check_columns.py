@@ -9,7 +9,6 @@ is a line number (digits that end where the numbers end) or a row's text
 
 import os
 import re
-import subprocess
 
 from check_structured import expected_lines, need, run_tool
 from harness import (
@@ -108,17 +107,6 @@ def joined_lines(read):
     return lines
 
 
-def run(r, text, *args):
-    r.count += 1
-    folder = os.path.join(r.work, f"columns{r.count}")
-    os.mkdir(folder)
-    with open(os.path.join(folder, "in.txt"), "wb") as f:
-        f.write(text)
-    done = subprocess.run([r.vantrel, "in.txt", "out.ps", *args], cwd=folder,
-                          stdin=subprocess.DEVNULL, capture_output=True)
-    return folder, done.returncode, done.stdout + done.stderr
-
-
 def listing():
     """C as people print it, with tabs and empty lines, and lines of
     exactly 80 characters, which a column must hold without a wrap."""
@@ -187,7 +175,7 @@ def group_refusals(g, r):
              ("N=10000", b"\r\nLine number interval must be between 1 and 9999\r\n")]
     for arg, message in cases:
         with g.case(arg):
-            folder, status, said = run(r, b"a\n", arg, "M=letter")
+            folder, status, said = r.attempt(b"a\n", arg, "M=letter")
             g.expect(status == 1, f"exit {status}")
             g.expect(said == message, f"said {said!r}")
             g.expect(not os.path.exists(os.path.join(folder, "out.ps")), "out.ps was created")

@@ -5,22 +5,8 @@ any file is touched; and no ink comes within the margins.
 """
 
 import os
-import subprocess
 
 from harness import BOTH, MARGIN, bounding_boxes, expect_margins, group, print_job
-
-
-def run(r, text, *args):
-    """Converts `text` in a folder of its own; the folder, exit status and
-    console output."""
-    r.count += 1
-    folder = os.path.join(r.work, f"fit{r.count}")
-    os.mkdir(folder)
-    with open(os.path.join(folder, "in.txt"), "wb") as f:
-        f.write(text)
-    done = subprocess.run([r.vantrel, "in.txt", "out.ps", *args], cwd=folder,
-                          stdin=subprocess.DEVNULL, capture_output=True)
-    return folder, done.returncode, done.stdout + done.stderr
 
 
 NO_ROOM = b"\r\nThe margins leave less than an inch of the paper for the text\r\n"
@@ -48,7 +34,7 @@ def group_fit(g, r):
     ]
     for args, message in refused:
         with g.case(f"refused: {' '.join(args)}"):
-            folder, status, said = run(r, text, *args)
+            folder, status, said = r.attempt(text, *args)
             g.expect(status == 1, f"exit {status}")
             g.expect(said == message, f"said {said!r}")
             g.expect(not os.path.exists(os.path.join(folder, "out.ps")), "out.ps was created")
@@ -63,7 +49,7 @@ def group_fit(g, r):
     ]
     for args in fitting:
         with g.case(f"one sheet per page: {' '.join(args)}"):
-            folder, status, said = run(r, text, *args)
+            folder, status, said = r.attempt(text, *args)
             if not g.expect(status == 0, f"exit {status}: {said!r}"):
                 continue
             job = os.path.join(folder, "out.ps")

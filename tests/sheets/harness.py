@@ -59,8 +59,9 @@ class Runner:
         self.work = work
         self.count = 0
 
-    def job(self, text, *args):
-        """Writes `text` to a file and converts it; returns the job's path."""
+    def attempt(self, text, *args):
+        """Converts `text` in a folder of its own, whatever comes of it: the
+        folder, the exit status and the console output."""
         self.count += 1
         folder = os.path.join(self.work, f"job{self.count}")
         os.mkdir(folder)
@@ -68,9 +69,14 @@ class Runner:
             f.write(text)
         run = subprocess.run([self.vantrel, "in.txt", "out.ps", *args], cwd=folder,
                              stdin=subprocess.DEVNULL, capture_output=True)
-        if run.returncode != 0:
-            raise Failure(f"vantrel {' '.join(args)} exited {run.returncode}: "
-                          f"{(run.stdout + run.stderr).decode(errors='replace').strip()}")
+        return folder, run.returncode, run.stdout + run.stderr
+
+    def job(self, text, *args):
+        """Writes `text` to a file and converts it; returns the job's path."""
+        folder, status, said = self.attempt(text, *args)
+        if status != 0:
+            raise Failure(f"vantrel {' '.join(args)} exited {status}: "
+                          f"{said.decode(errors='replace').strip()}")
         return os.path.join(folder, "out.ps")
 
 
