@@ -409,6 +409,7 @@ class Rows {
             shown_ = start_shown_;
             prefix_end_ = 0;
             open_at(1);
+            if (cut_size_ > size_) mark_cut();  // no character goes with it
             dirty_ = !(style_ == shown_);
             if (!dirty_ && !new_set) {
                 slow_ = under_count_ != 0;
@@ -422,6 +423,7 @@ class Rows {
             string_start_ = undo_string_start_;
             run_units_ = undo_run_units_;
             undo_ = kNoUndo;
+            if (cut_size_ > size_) mark_cut();  // no character goes with it
             dirty_ = !(style_ == shown_);
             if (!dirty_ && !new_set) {
                 slow_ = under_count_ != 0;

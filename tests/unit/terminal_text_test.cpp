@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <span>
 #include <string>
 
@@ -39,7 +41,7 @@ std::string rows_of(const std::string& text, std::size_t span = 0, std::size_t c
                                                styled_row_glyphs(3)};
     Recorder recorder;
     Rows<Recorder> rows(geometry, kGlyphs[font - 1], recorder);
-    const TextRules rules{3, 0, true, true};
+    const TextRules rules{3, 0, true, true};  // UTF-8, terminal text
     TextState state;
     const SpecialBits bits = body_kernels()[0].special_bits;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -177,6 +179,48 @@ TEST(TerminalText, ChangeOfStyleBeforeACut) {
     EXPECT_BYTES_EQ("[(abcd)W\r\n(e)show\r\n0 -1 1 Y(fg)R\r\n]", whole);
     for (std::size_t span = 1; span < text.size(); ++span)
         EXPECT_BYTES_EQ(whole, rows_of(text, span, 0, columns(5)));
+}
+
+// Random texts of sequences, overstrike, CRs and characters of every width
+// in narrow rows: the same rows whole and read a byte at a time, and every
+// row's string whole (a change of style taken back keeps the cut inside
+// the row).
+TEST(TerminalText, RandomTextsInNarrowRows) {
+    static const char* const kPieces[] = {"a",
+                                          "W",
+                                          "i",
+                                          " ",
+                                          "  ",
+                                          "\x1b[1m",
+                                          "\x1b[0m",
+                                          "\x1b[31m",
+                                          "\x1b[4m",
+                                          "\x1b[44m",
+                                          "\x1b[7m",
+                                          "\x1b[K",
+                                          "\b",
+                                          "_\b",
+                                          "N\bN",
+                                          "\r",
+                                          "\n",
+                                          "\xff",
+                                          "\xe2\x94\x80",
+                                          "\xe4\xb8\xad",
+                                          "\t",
+                                          "(",
+                                          "\x1b]0;t\x07",
+                                          "\x1b[3"};
+    std::mt19937 random(20270103);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        while (text.size() < 60) text += kPieces[pick(random)];
+        SCOPED_TRACE(escape_bytes(text));
+        for (int font = 1; font <= 3; ++font) {
+            const std::string whole = rows_of(text, 0, 0, columns(4, 3), font);
+            EXPECT_BYTES_EQ(whole, rows_of(text, 1, 0, columns(4, 3), font));
+        }
+    }
 }
 
 // A CR after a wrapped row goes back to the start of the row begun only.
