@@ -156,22 +156,27 @@ inline PrintStyle print_style(const TerminalStyle& t) {
 class PrintStyles {
    public:
     const PrintStyle& of(const TerminalStyle& t) {
-        const std::uint32_t mixed =
-            (t.fg.value + (static_cast<std::uint32_t>(t.fg.kind) << 24)) * 0x9E3779B1u ^
-            (t.bg.value + (static_cast<std::uint32_t>(t.bg.kind) << 24)) * 0x85EBCA77u ^
-            t.flags * 0xC2B2AE3Du;
-        const std::uint32_t hash = mixed >> 27;  // kEntries = 32
+        static const PrintStyle kDefault{};
+        if (t.flags == 0 && t.fg.kind == TerminalColour::kDefault &&
+            t.bg.kind == TerminalColour::kDefault)
+            return kDefault;
+        const std::uint64_t fg = std::uint64_t{t.fg.kind} << 32 | t.fg.value;
+        const std::uint64_t bg =
+            std::uint64_t{t.bg.kind} << 32 | t.bg.value | std::uint64_t{t.flags} << 40;
+        const auto hash =
+            static_cast<std::uint32_t>((fg * 0x9E3779B97F4A7C15u ^ bg) * 0xC2B2AE3D27D4EB4Fu >> 59);
         Entry& entry = entries_[hash];
-        if (!entry.valid || !(entry.terminal == t)) entry = {t, print_style(t), true};
+        if (entry.fg != fg || entry.bg != bg) [[unlikely]]
+            entry = {fg, bg, print_style(t)};
         return entry.print;
     }
 
    private:
-    static constexpr std::uint32_t kEntries = 32;
+    static constexpr std::uint32_t kEntries = 32;  // the hash's 5 bits
     struct Entry {
-        TerminalStyle terminal;
+        std::uint64_t fg = ~std::uint64_t{0};  // no style's key
+        std::uint64_t bg = 0;
         PrintStyle print;
-        bool valid = false;
     };
     std::array<Entry, kEntries> entries_{};
 };
