@@ -7,6 +7,7 @@ png16m render of the same sheet (as raw PPM) inside the word's box.
 """
 
 import os
+import shutil
 import subprocess
 
 from check_structured import need, run_tool
@@ -255,3 +256,31 @@ def group_pages(g, r):
             lines = [" ".join(l.split()) for l in out.splitlines() if l.strip()]
             want = ["int main(void) {", "NAME link rev", "100%", "}"]
             g.expect(lines == want, f"pdftotext read {lines}")
+
+
+@group("terminal_man_page", cost=5)
+def group_man_page(g, r):
+    """A manual page as man writes it into a pipe with MAN_KEEP_FORMATTING=1:
+    its overstrike back as bold and underlined words, no "*" between the
+    letters; a fixture of nroff's overstrike where man is not installed."""
+    text = None
+    if shutil.which("man"):
+        run = subprocess.run(["man", "-P", "cat", "ls"], capture_output=True,
+                             env={**os.environ, "MAN_KEEP_FORMATTING": "1", "LANG": "C.UTF-8",
+                                  "MANWIDTH": "80"})
+        if run.returncode == 0 and b"\b" in run.stdout:
+            text = run.stdout
+    if text is None:
+        text = b"N\bNA\bAM\bME\bE\n       ls - list directory contents\n\n" \
+               b"S\bSY\bYN\bNO\bOP\bPS\bSI\bIS\bS\n       l\bls\bs [_\bO_\bP_\bT_\bI_\bO_\bN]\n"
+    for font, family in FONTS:
+        with g.case(f"a4 {family}"):
+            job = job_of(r, text, "a4", f"F={font}", "/U")
+            lines = [l.text for s in print_job(job, "a4") for l in s.lines]
+            g.expect("NAME" in lines and "SYNOPSIS" in lines, f"no NAME or SYNOPSIS in {lines[:6]}")
+            g.expect(not any("N*N" in l or "_*" in l for l in lines), "overstrike printed as *")
+            fonts = pdf_fonts(job, "a4")
+            g.expect(any("Bold" in f for f in fonts), f"no bold font among {fonts}")
+            with open(job, "rb") as f:
+                data = f.read()
+            g.expect(b" 5 Y(" in data or b" 4 Y(" in data, "no underlined run in the job")
