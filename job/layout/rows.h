@@ -350,10 +350,12 @@ class Rows {
     // each: without a box or a line, before and after, they need no change.
     bool blanks_alike() const { return !style_.placed() && !shown_.placed(); }
 
-    static unsigned char* put_bytes(unsigned char* out, const char* text) {
-        const std::size_t size = std::strlen(text);
-        std::memcpy(out, text, size);
-        return out + size;
+    // The bytes of a command's text, without its terminating zero: the row
+    // is no C string.
+    template <std::size_t kSize>
+    static unsigned char* put_bytes(unsigned char* out, const char (&text)[kSize]) {
+        std::copy(text, text + kSize - 1, out);
+        return out + kSize - 1;
     }
     static unsigned char* put_integer(unsigned char* out, long value) {
         char* const at = reinterpret_cast<char*>(out);
