@@ -270,6 +270,8 @@ inline void give_back(const TextRules& rules, TextState& state, Layout& layout) 
     const std::size_t size = state.sequence.held_text_size();
     std::memcpy(text, state.sequence.held_text(), size);
     state.sequence.forget();
+    // The ESC, an ASCII byte, ends a UTF-8 sequence left open before it.
+    if (state.decoder.pending() != 0) add_boxes(state, layout, state.decoder.interrupt());
     add_star(state, layout);
     const Piece piece{text, text + size, state.text_bytes};
     for (const unsigned char* at = text; at < text + size;) {
@@ -341,6 +343,7 @@ inline std::size_t go_on_with_sequence(const TextRules& rules, TextState& state,
             // The string's bytes are text, and its last ESC begins anew
             // with this byte.
             give_back(rules, state, layout);
+            if (state.decoder.pending() != 0) add_boxes(state, layout, state.decoder.interrupt());
             state.sequence.begin();
         } else {
             end_sequence(state, layout, step);

@@ -132,6 +132,8 @@ const Case kCases[] = {
     {"an ESC inside a string that no backslash follows", "\x1b]0;t\x1b[1mx\n",
      "(*]0;t)show\r\n0 -1 1 Y(x)R\r\n"},
     {"an ESC at the end of the text", "a\x1b", "(a*)R\r\n"},
+    {"a string's UTF-8 lead byte cut short by an ESC that breaks it", "\x1b]0\xde\x1b[1\n",
+     "(*]0)show\r\nU5(\\200*[1)R\r\n"},
     {"a sequence at the end of the text", "a\x1b[3", "(a*[3)R\r\n"},
     // The classic job's rules stay for what is not terminal text.
     {"escapes and stars", "(\\)\x7f\x02\n", "(\\(\\\\\\)\x7f*)R\r\n"},
