@@ -159,9 +159,15 @@ class Rows {
     }
 
     // The next character prints over the last one, `glyph`, in one cell.
+    // A cell holds two glyphs at most: one struck over an overlay replaces
+    // the glyph on top, so that the row's string stays within its room.
     void overlay_last(Glyph glyph) {
-        (void)glyph;
         if (count_ == 0) return;  // the row was cut after it: the next goes on
+        if (overlay_at_ == count_) {
+            drop_last(glyph);
+            return;
+        }
+        overlay_at_ = count_;
         unsigned char* out = close_string(row_ + size_);
         out = put_integer(out, -static_cast<long>(last_width_));
         out = put_bytes(out, " M(");
@@ -188,6 +194,7 @@ class Rows {
         row_[0] = '(';
         size_ = 1;
         prefix_end_ = 0;
+        overlay_at_ = 0;
         count_ = 0;
         units_ = 0;
         set_ = start_set_;
@@ -712,6 +719,7 @@ class Rows {
     void clear_row() {
         row_[0] = '(';
         size_ = 1;
+        overlay_at_ = 0;
         count_ = 0;
         units_ = 0;
         start_set_ = set_;
@@ -769,6 +777,7 @@ class Rows {
     std::uint32_t run_units_ = 0;   // its place in the row
     std::uint32_t cut_run_units_ = 0;
     std::uint16_t last_width_ = 0;  // of the last character
+    std::uint32_t overlay_at_ = 0;  // the cell with two glyphs, counted from 1; 0: none
     // The last change of style alone, taken back while no character
     // follows it: where it began and what it changed.
     std::size_t undo_ = kNoUndo;

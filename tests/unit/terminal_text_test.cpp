@@ -225,6 +225,14 @@ TEST(TerminalText, RandomTextsInNarrowRows) {
     }
 }
 
+// Glyphs struck over one cell again and again: two of them stay, the first
+// and the last, and the row's string does not grow.
+TEST(TerminalText, OneCellStruckOverAgainAndAgain) {
+    std::string text = "a";
+    for (int i = 0; i < 2000; ++i) text += "\bx\by";
+    EXPECT_BYTES_EQ("[(a)show\r\n-600 M(y)R\r\n]", rows_of(text + "\n"));
+}
+
 // A CR after a wrapped row goes back to the start of the row begun only.
 TEST(TerminalText, CarriageReturnAfterAWrap) {
     EXPECT_BYTES_EQ("[(abcd)W\r\n(Xf)R\r\n]", rows_of("abcdef\rX\n", 0, 0, columns(5)));
