@@ -316,11 +316,11 @@ class Rows {
     }
 
    private:
-    // A change of set, ")show" CR LF "U<n>(".
-    static constexpr std::size_t kSetChangeSize = 10;
-    // The most a change before a character takes: the string's end, ")x w
-    // Z" CR LF at most, a set "U<n> ", a style "fg bg flags Y", "(".
-    static constexpr std::size_t kChangeRoom = 96;
+    // The most that the changes before one cell take: the string's end,
+    // ")x w Z" CR LF at most, a set "U<n> ", a style "fg bg flags Y" and "("
+    // (48 bytes), twice where a set's change before a struck-over glyph
+    // stays, and a move back for a second glyph in the cell.
+    static constexpr std::size_t kChangeRoom = 160;
     // ")x w Z" CR LF "()R" or ")W", CR LF, and the room of a copy's last 16 bytes.
     static constexpr std::size_t kCopied = 16;
     static constexpr std::size_t kFrame = 48 + kCopied;
