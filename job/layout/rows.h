@@ -217,9 +217,10 @@ class Rows {
                 under_pos_ = static_cast<std::uint32_t>(
                     std::min<std::size_t>(under_count_, under_pos_ + count));
             if (dirty_) {
-                // Leading blanks go on in the style shown where they may.
+                // Leading blanks go on in the style shown where they may;
+                // at the row's start the style costs no string of its own.
                 std::size_t blanks = 0;
-                if (blanks_alike())
+                if (blanks_alike() && size_ != 1)
                     while (blanks < count && bytes[blanks] == ' ') ++blanks;
                 if (blanks != 0) {
                     add_plain_cut(bytes, blanks);

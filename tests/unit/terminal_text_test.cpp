@@ -75,6 +75,8 @@ const Case kCases[] = {
      "\x1b[31ma\x1b[32m b\x1b[4m c\x1b[24m d\n",
      "13434880 -1 0 Y(a )show\r\n35072 -1 0 Y(b)show\r\n35072 -1 4 Y( c)1800 1200 Z\r\n"
      "35072 -1 0 Y( d)R\r\n"},
+    {"at the row's start the style comes before the blanks", "\x1b[31mx\n\x1b[32m  y\n",
+     "13434880 -1 0 Y(x)R\r\n35072 -1 0 Y(  y)R\r\n"},
     {"a style asked for and changed before a character costs nothing",
      "\x1b[1m\x1b[0m\x1b[31m\x1b[39mplain\n", "(plain)R\r\n"},
     {"8 colours: red, and 39 back", "\x1b[31mr\x1b[39mk\n",
