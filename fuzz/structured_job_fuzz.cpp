@@ -3,9 +3,12 @@
 // gives (no run of plain bytes longer than one, every UTF-8 sequence through
 // the decoder), and the job must count its pages right, have one at least
 // and hold no 0x04. Every string that a change of set ends must go on in
-// the next line in one of the six sets.
+// the next line in one of the six sets; the styles of terminal text and
+// the boxes of their runs carry their numbers. fuzz/structured_job.dict
+// holds the escape sequences, overstrike and CRs of terminal text.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,14 +75,38 @@ std::string job_of(const JobCase& c, const BodyKernel& kernel) {
     return output_file.contents();
 }
 
-// Every ")show" of a row is a change of set: the next line is "U<n>(...".
+// Every change of set between two strings names one of the six sets: the
+// next line is "U<n>(...", or "U<n> " and a change of style.
 bool set_changes_well_formed(std::string_view job) {
-    constexpr std::string_view kChange = ")show\r\nU";
+    constexpr std::string_view kChange = "\r\nU";
     for (std::size_t at = job.find(kChange); at != std::string_view::npos;
          at = job.find(kChange, at + 1)) {
         const std::size_t set = at + kChange.size();
-        if (set + 1 >= job.size() || job[set] < '0' || job[set] > '5' || job[set + 1] != '(')
+        if (set + 1 >= job.size() || job[set] < '0' || job[set] > '5' ||
+            (job[set + 1] != '(' && job[set + 1] != ' '))
             return false;
+    }
+    return true;
+}
+
+// The words before "Y(" and "Z" CR LF are whole numbers: three (ink, box,
+// flags) and two (place and width).
+bool numbers_before(std::string_view job, std::string_view command, int count) {
+    for (std::size_t at = job.find(command); at != std::string_view::npos;
+         at = job.find(command, at + 1)) {
+        std::size_t end = at;  // where the number before ends
+        for (int n = 0; n < count; ++n) {
+            std::size_t begin = end;
+            while (begin > 0 && (std::isdigit(static_cast<unsigned char>(job[begin - 1])) != 0))
+                --begin;
+            if (begin == end) return false;
+            if (begin > 0 && job[begin - 1] == '-') --begin;
+            if (n + 1 < count) {
+                if (begin == 0 || job[begin - 1] != ' ') return false;
+                --begin;
+            }
+            end = begin;
+        }
     }
     return true;
 }
@@ -102,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kernel.supported())
             check(bulk == job_of(c, kernel), "a kernel or a block size differs");
     check(set_changes_well_formed(bulk), "a change of set is not followed by U0 to U5");
+    check(numbers_before(bulk, " Y(", 3), "a change of style without its three numbers");
+    check(numbers_before(bulk, " Z\r\n", 2), "a run's box without its place and width");
     check(bulk.find('\x04') == std::string::npos, "a 0x04 byte");
     const std::size_t pages = count_of(bulk, "\r\n%%Page: ");
     check(pages == count_of(bulk, "\r\nEP\r\n"), "a page without its end");

@@ -25,7 +25,12 @@ struct HeaderGlyphs {
         add_plain(bytes, count);
     }
     void add(Glyph glyph) { glyphs.push_back(glyph); }
-    void drop_last() { glyphs.pop_back(); }
+    void drop_last(Glyph) { glyphs.pop_back(); }
+    // A title is not read as terminal text.
+    void set_style(const PrintStyle&) {}
+    void overlay_last(Glyph) {}
+    void carriage_return() {}
+    void erase_row() {}
     void end_line() { glyphs.push_back(kStar); }
     void form_feed() { glyphs.push_back(kStar); }
 };
@@ -49,7 +54,7 @@ std::string header_string(std::string_view text, SpecialBits special_bits) {
     HeaderGlyphs header;
     convert_text(rules, state, header,
                  {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, special_bits);
-    finish_text(state, header);
+    finish_text(rules, state, header, special_bits);
     std::vector<Glyph>& glyphs = header.glyphs;
     if (glyphs.size() > kHeaderChars) glyphs.resize(kHeaderChars);
     bool one_set = true;

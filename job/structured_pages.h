@@ -13,7 +13,6 @@
 
 // The sheets of the first pass over a text with a header: only counted.
 struct SheetCounter {
-    static constexpr bool kSheetsOnly = true;
     std::uint64_t sheets = 0;
     void begin_sheet() { ++sheets; }
     void row(std::span<const unsigned char>) {}

@@ -15,16 +15,17 @@ void lay_out(const TextLayout& layout, Sink& sink, NextSpan next_span, Keep keep
         keep(text);
         convert_text(layout.rules, state, rows, text, layout.special_bits);
     }
-    finish_text(state, rows);
+    finish_text(layout.rules, state, rows, layout.special_bits);
     rows.finish();
 }
 
 }  // namespace
 
 TextLayout text_layout(const JobSettings& settings, const BodyKernel& kernel) {
-    return {sheet_geometry(settings), row_glyphs(settings.font_number),
+    // A structured job reads its text as a terminal shows it.
+    return {sheet_geometry(settings), styled_row_glyphs(settings.font_number),
             TextRules{static_cast<std::uint32_t>(settings.tab_fill.size()),
-                      static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8},
+                      static_cast<std::uint32_t>(settings.tab_stop_width), settings.utf8, true},
             kernel.special_bits};
 }
 

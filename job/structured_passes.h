@@ -19,7 +19,7 @@
 // rules of the settings, and the kernel's search for bytes that need them.
 struct TextLayout {
     SheetGeometry geometry;
-    RowGlyphs glyphs;
+    StyledRowGlyphs glyphs;
     TextRules rules;
     SpecialBits special_bits;
 };

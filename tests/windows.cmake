@@ -44,6 +44,7 @@ add_executable(vantrel_tests
   unit/reference_job_test.cpp
   unit/structured_job_test.cpp
   support/temp_dir.cpp
+  unit/terminal_text_test.cpp
   unit/utf8_decoder_test.cpp
   process/windows_standard_streams_test.cpp
 )

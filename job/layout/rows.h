@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "job/io/text_mode_writer.h"
 #include "job/layout/font_widths.h"
 #include "job/layout/sheet_geometry.h"
 #include "job/text/character_text.h"
 #include "job/text/glyph_sets.h"
+#include "job/text/terminal_style.h"
 
 // Lays the characters of the text (job/text/character_rule.h) out in rows
 // and the rows on sheets. A row takes characters while their widths sum to
@@ -39,21 +40,29 @@
 // set's font (set_change_text); the set carries over to the next row, and
 // each sheet begins in set 0. Before the string, on its line, "n N" gives
 // the row its line number n; the first row of a column after the first
-// comes after a line "NC". The sink gets:
+// comes after a line "NC".
+//
+// Terminal text gives the cells a style (job/text/terminal_style.h). Where
+// it changes, the string ends and the next begins after the new style,
+// "fg bg flags Y" (colours as 0xRRGGBB in decimal, -1 for no background);
+// at the start of a row the style comes before the row's string. A string
+// in a style with a background box or a line is shown by "x w Z" instead of
+// "show" (x its start from the row's left and w its width, in 1/1000 em),
+// and a row that ends in one by ")x w Z" CR LF "()R". "w M" between two
+// strings moves back over the cell that the next character prints over.
+// Like the set, the style carries over to the next row; each sheet begins
+// in the default style, and a style asked for is only written before the
+// first character that prints in it. A row without styles is as it was.
+// A lone CR keeps the row's cells: the characters that follow overwrite
+// them one by one, and what they leave prints after them where the row
+// ends; only the row begun goes back, never one that a wrap put out.
+//
+// The sink gets:
 //   begin_sheet()                          before the first row of a sheet
 //   row(std::span<const unsigned char>)    the row's marks, string and command,
 //                                          readable 64 bytes on from its start
 //                                          and 16 past its end
 //   end_sheet()                            after its last row
-// A sink that counts the sheets alone says so with `kSheetsOnly`: in a
-// font whose glyphs are all as wide, the rows are then counted by their
-// characters, and no string is made. The first pass of a job with a header
-// costs that much less than the one that writes.
-
-template <class Sink>
-constexpr bool kSheetsOnly = requires {
-    requires Sink::kSheetsOnly;
-};
 
 // What a glyph of the font sets is to a row: its text and width, and the
 // set its string must be in (kAnySet for printable ASCII, alike in all).
@@ -66,14 +75,17 @@ struct RowGlyph {
 };
 
 using RowGlyphs = std::array<RowGlyph, kGlyphSetCodes>;
+// The same in the four font styles: regular, bold, italic, bold italic.
+using StyledRowGlyphs = std::array<RowGlyphs, 4>;
 
-// The glyphs of font `font` (1 to 3): set 0 and the letters of sets 1 to
-// 3 by the font's metrics, the cells of box drawing and of the signs a
-// Courier column, as the prolog draws them.
-inline RowGlyphs row_glyphs(int font) {
+// The glyphs of font `font` (1 to 3) in style `style` (kRegular to
+// kBoldItalic, as the prolog's St chooses it): set 0 and the letters of
+// sets 1 to 3 by the styled font's metrics, the cells of box drawing and
+// of the signs a Courier column, as the prolog draws them.
+inline RowGlyphs row_glyphs(int font, std::size_t style = kRegular) {
     constexpr std::uint16_t kCell = 600;
     const auto index = static_cast<std::size_t>(font - 1);
-    const FontWidths& own = kFontWidths[index];
+    const FontWidths& own = kStyledFontWidths[index][style];
     RowGlyphs glyphs{};
     for (std::size_t glyph = 0; glyph < kGlyphSetCodes; ++glyph) {
         const unsigned set = set_of(static_cast<Glyph>(glyph));
@@ -85,17 +97,29 @@ inline RowGlyphs row_glyphs(int font) {
         const bool ascii = code >= 0x20 && code < 0x7F;
         row.set = ascii ? RowGlyph::kAnySet : static_cast<unsigned char>(set);
         row.width = set == 0 || ascii ? own[code]
-                    : set <= 3        ? kSetWidths[index][set - 1][code]
+                    : set <= 3        ? kStyledSetWidths[index][style][set - 1][code]
                                       : kCell;
     }
     return glyphs;
+}
+
+inline StyledRowGlyphs styled_row_glyphs(int font) {
+    return {row_glyphs(font, kRegular), row_glyphs(font, kBold), row_glyphs(font, kItalic),
+            row_glyphs(font, kBoldItalic)};
 }
 
 template <class Sink>
 class Rows {
    public:
     Rows(const SheetGeometry& geometry, const RowGlyphs& glyphs, Sink& sink)
-        : glyphs_(glyphs),
+        : Rows(geometry, {&glyphs, &glyphs, &glyphs, &glyphs}, sink) {}
+
+    Rows(const SheetGeometry& geometry, const StyledRowGlyphs& glyphs, Sink& sink)
+        : Rows(geometry, {&glyphs[0], &glyphs[1], &glyphs[2], &glyphs[3]}, sink) {}
+
+    Rows(const SheetGeometry& geometry, std::array<const RowGlyphs*, 4> tables, Sink& sink)
+        : tables_(tables),
+          glyphs_(tables[0]),
           row_units_(geometry.row_units),
           wrapped_units_(geometry.wrapped_units),
           text_rows_(geometry.text_rows),
@@ -103,56 +127,134 @@ class Rows {
           number_every_(geometry.number_every),
           sink_(sink) {
         std::uint16_t narrowest = 0xFFFF;
-        for (const RowGlyph& glyph : glyphs) narrowest = std::min(narrowest, glyph.width);
         // Every glyph as wide (Courier): a row is a count of characters.
-        pitch_ = glyphs[' '].width;
-        for (const RowGlyph& glyph : glyphs)
-            if (glyph.width != pitch_) pitch_ = 0;
+        pitch_ = (*tables[0])[' '].width;
+        for (const RowGlyphs* table : tables)
+            for (const RowGlyph& glyph : *table) {
+                narrowest = std::min(narrowest, glyph.width);
+                if (glyph.width != pitch_) pitch_ = 0;
+            }
         if (pitch_ != 0) {
             cut_chars_ = wrapped_units_ / pitch_;
             full_chars_ = row_units_ / pitch_;
         }
-        for (unsigned set = 0; set < kGlyphSets; ++set)
-            store_dos_text(set_changes_[set].data(), set_change_text(set));
         // Characters are added while the row's width allows, and one more,
         // however wide, on an empty row; each may need a change of set.
+        // A character may need a change of set and style, or a move back.
         const std::size_t chars = row_units_ / std::max<std::uint16_t>(narrowest, 1) + 2;
-        capacity_ = chars * (sizeof(RowGlyph::bytes) + kSetChangeSize) + kFrame;
+        capacity_ = chars * (sizeof(RowGlyph::bytes) + kChangeRoom) + kFrame;
         storage_ = std::make_unique_for_overwrite<unsigned char[]>(kMarksRoom + capacity_);
         row_ = storage_.get() + kMarksRoom;
         rest_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
+        // An overwritten row's cells: one for each character, two where one
+        // prints over another.
+        under_ = std::make_unique_for_overwrite<Cell[]>(2 * chars);
         clear_row();
     }
+
+    // The style of the characters that follow.
+    void set_style(const PrintStyle& style) {
+        style_ = style;
+        glyphs_ = tables_[style.font_style()];
+        dirty_ = !(style_ == shown_);
+        slow_ = dirty_ || under_count_ != 0;
+    }
+
+    // The next character prints over the last one, `glyph`, in one cell.
+    // A cell holds two glyphs at most: one struck over an overlay replaces
+    // the glyph on top, so that the row's string stays within its room.
+    void overlay_last(Glyph glyph) {
+        if (count_ == 0) return;  // the row was cut after it: the next goes on
+        if (overlay_at_ == count_) {
+            drop_last(glyph);
+            return;
+        }
+        overlay_at_ = count_;
+        unsigned char* out = close_string(row_ + size_);
+        out = put_integer(out, -static_cast<long>(last_width_));
+        out = put_bytes(out, " M(");
+        size_ = static_cast<std::size_t>(out - row_);
+        units_ -= last_width_;
+        --count_;
+        open_at(size_);
+        if (cut_count_ > count_) mark_cut();
+    }
+
+    // A lone CR: the row's cells stay, for the characters that follow to
+    // overwrite.
+    void carriage_return() {
+        settle();
+        if (count_ == 0) return;
+        std::uint32_t cells = 0;
+        const unsigned char* text = row_;
+        const unsigned char* const end = text + size_;
+        unsigned char set = start_set_;
+        PrintStyle style = start_shown_;
+        bool row_start = true;
+        Glyph glyph = 0;
+        while (read_cell(text, end, set, style, row_start, glyph)) under_[cells++] = {glyph, style};
+        row_[0] = '(';
+        size_ = 1;
+        prefix_end_ = 0;
+        overlay_at_ = 0;
+        count_ = 0;
+        units_ = 0;
+        set_ = start_set_;
+        shown_ = start_shown_;
+        open_at(1);
+        mark_cut();
+        under_count_ = cells;
+        under_pos_ = 0;
+        set_style(style_);
+    }
+
+    // ESC [ K: the cells after the cursor go.
+    void erase_row() { under_count_ = under_pos_; }
 
     // Printable ASCII, each byte its own text: taken in two runs, up to the
     // cut and up to the row's end, before the row is cut.
     void add_plain(const unsigned char* bytes, std::size_t count) {
-        // Most runs end before the cut.
-        if (pitch_ != 0 && count_ + count <= cut_chars_) [[likely]] {
-            if (!counting()) {
-                copy_plain(row_ + size_, bytes, count);
-                size_ += count;
+        if (slow_) [[unlikely]] {
+            if (under_count_ != 0)
+                under_pos_ = static_cast<std::uint32_t>(
+                    std::min<std::size_t>(under_count_, under_pos_ + count));
+            if (dirty_) {
+                // Leading blanks go on in the style shown where they may;
+                // at the row's start the style costs no string of its own.
+                std::size_t blanks = 0;
+                if (blanks_alike() && size_ != 1)
+                    while (blanks < count && bytes[blanks] == ' ') ++blanks;
+                if (blanks != 0) {
+                    add_plain_cut(bytes, blanks);
+                    last_width_ = (*glyphs_)[' '].width;
+                    bytes += blanks;
+                    count -= blanks;
+                    if (count == 0) return;
+                }
+                if (dirty_) change(RowGlyph::kAnySet);
             }
+        }
+        // Most runs end before the cut.
+        if (pitch_ != 0 && !dirty_ && count_ + count <= cut_chars_) [[likely]] {
+            copy_plain(row_ + size_, bytes, count);
+            size_ += count;
             count_ += static_cast<std::uint32_t>(count);
             units_ += static_cast<std::uint32_t>(count) * pitch_;
+            last_width_ = pitch_;
             mark_cut();
             return;
         }
-        add_plain_past_cut(bytes, count);
+        const std::uint16_t last_width = (*glyphs_)[bytes[count - 1]].width;
+        add_plain_cut(bytes, count);
+        last_width_ = last_width;
     }
 
     // Printable ASCII with the backslashes and parentheses that the bits of
     // `escapes` mark (bit i for byte i), each one character of two bytes'
     // text.
     void add_escaped(const unsigned char* bytes, std::size_t count, std::uint64_t escapes) {
-        if (pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
-            add_escaped_past_cut(bytes, count, escapes);
-            return;
-        }
-        if (counting()) {
-            count_ += static_cast<std::uint32_t>(count);
-            units_ += static_cast<std::uint32_t>(count) * pitch_;
-            mark_cut();
+        if (slow_ || dirty_ || pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
+            add_escaped_piecewise(bytes, count, escapes);
             return;
         }
         unsigned char* out = row_ + size_;
@@ -170,13 +272,15 @@ class Rows {
         size_ = static_cast<std::size_t>(out - row_) + (count - from);
         count_ += static_cast<std::uint32_t>(count);
         units_ += static_cast<std::uint32_t>(count) * pitch_;
+        last_width_ = pitch_;
         mark_cut();
     }
 
-    // The same piece by piece, where the glyphs' widths differ or the row
-    // may be cut.
-    [[gnu::noinline]] void add_escaped_past_cut(const unsigned char* bytes, std::size_t count,
-                                                std::uint64_t escapes) {
+   private:
+    // The same piece by piece, where the glyphs' widths differ, the row may
+    // be cut or the style changes.
+    [[gnu::noinline]] void add_escaped_piecewise(const unsigned char* bytes, std::size_t count,
+                                                 std::uint64_t escapes) {
         std::size_t from = 0;
         for (; escapes != 0; escapes &= escapes - 1) {
             const auto at = static_cast<std::size_t>(__builtin_ctzll(escapes));
@@ -187,9 +291,9 @@ class Rows {
         if (count != from) add_plain(bytes + from, count - from);
     }
 
-    // A run that reaches the cut, kept out of the line so that the common
-    // case above inlines.
-    [[gnu::noinline]] void add_plain_past_cut(const unsigned char* bytes, std::size_t count) {
+    // Plain bytes that may reach past the cut, kept out of the line so that
+    // the common case above inlines.
+    [[gnu::noinline]] void add_plain_cut(const unsigned char* bytes, std::size_t count) {
         while (count != 0) {
             if (units_ <= wrapped_units_) {
                 const std::size_t taken = take_within(bytes, count, wrapped_units_, cut_chars_);
@@ -205,55 +309,32 @@ class Rows {
             if (count_ != 0) {
                 cut_row();
             } else {
-                add(*bytes++);  // however wide, one goes on an empty row
+                add_one(*bytes++);  // however wide, one goes on an empty row
                 --count;
             }
         }
     }
 
+   public:
     void add(Glyph glyph) {
-        const RowGlyph g = glyphs_[glyph];
-        if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]]
-            cut_rows_before(g.width);
-        if (counting()) {
-            count_glyph(glyph);
-            return;
-        }
-        unsigned char* out = row_ + size_;
-        const std::uint32_t units = units_ + g.width;
-        const std::uint32_t count = count_ + 1;
-        if (g.set != set_ && g.set != RowGlyph::kAnySet) {
-            set_ = g.set;
-            std::memcpy(out, set_changes_[g.set].data(), kSetChangeSize);
-            out += kSetChangeSize;
-        }
-        std::memcpy(out, g.bytes, sizeof g.bytes);
-        size_ = static_cast<std::size_t>(out - row_) + g.size;
-        count_ = count;
-        units_ = units;
-        if (units <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
+        if (slow_) [[unlikely]]
+            under_pos_ = std::min(under_count_, under_pos_ + 1);
+        add_one(glyph);
     }
 
-    // Rows are cut until a character `width` wide fits.
-    [[gnu::noinline]] void cut_rows_before(std::uint32_t width) {
-        while (units_ + width > row_units_ && count_ != 0) cut_row();
-    }
-
-    // The last character, an ASCII letter of one byte, goes.
-    void drop_last() {
-        if (counting()) {
-            --count_;
-            units_ -= pitch_;
-        } else {
-            --size_;
-            --count_;
-            units_ -= glyphs_[row_[size_]].width;
-        }
+    // The last character, `glyph`, goes.
+    void drop_last(Glyph glyph) {
+        if (count_ == 0) return;  // it went out with a wrapped row
+        size_ -= (*glyphs_)[glyph].size;
+        --count_;
+        units_ -= last_width_;
+        if (under_pos_ != 0) --under_pos_;
         if (cut_count_ > count_) mark_cut();
     }
 
     // The text line ends: its last row goes out, however empty.
     void end_line() {
+        settle();
         put_row('R');
         ++line_;
         line_shown_ = false;
@@ -263,12 +344,14 @@ class Rows {
     // last column. The text's line goes on after it: its next row is no
     // new line of the text, and carries no number.
     void form_feed() {
+        settle();
         if (count_ != 0) put_row('R');
         if (sheet_open_ && !column_ended_) end_column();
     }
 
     // The end of the text: the last line without its line end, if any.
     void finish() {
+        settle();
         if (count_ != 0) put_row('R');
         end_sheet();
         if (sheets_ == 0) {
@@ -278,15 +361,244 @@ class Rows {
     }
 
    private:
-    // A change of set, ")show" CR LF "U<n>(".
-    static constexpr std::size_t kSetChangeSize = 10;
-    // ")R" or ")W", CR LF, and the room of a copy's last 32 bytes.
+    // The most that the changes before one cell take: the string's end,
+    // ")x w Z" CR LF at most, a set "U<n> ", a style "fg bg flags Y" and "("
+    // (48 bytes), twice where a set's change before a struck-over glyph
+    // stays, and a move back for a second glyph in the cell.
+    static constexpr std::size_t kChangeRoom = 160;
+    // ")x w Z" CR LF "()R" or ")W", CR LF, and the room of a copy's last 32 bytes.
     static constexpr std::size_t kCopied = 32;
-    static constexpr std::size_t kFrame = 8 + kCopied;
+    static constexpr std::size_t kFrame = 48 + kCopied;
     // Before a row: "NC" CR LF, the change to the next column, and "n N",
     // the line number, up to 20 digits.
     static constexpr std::array<unsigned char, 4> kNextColumn = {'N', 'C', '\r', '\n'};
     static constexpr std::size_t kMarksRoom = 32;
+
+    struct Cell {
+        Glyph glyph;
+        PrintStyle style;
+    };
+
+    void add_one(Glyph glyph) {
+        const RowGlyph g = (*glyphs_)[glyph];
+        if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]]
+            cut_rows_before(g.width);
+        if (dirty_ || (g.set != set_ && g.set != RowGlyph::kAnySet)) [[unlikely]]
+            change(g.set);
+        unsigned char* const out = row_ + size_;
+        std::memcpy(out, g.bytes, sizeof g.bytes);
+        size_ += g.size;
+        ++count_;
+        units_ += g.width;
+        last_width_ = g.width;
+        if (units_ <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
+    }
+
+    // Rows are cut until a character `width` wide fits.
+    [[gnu::noinline]] void cut_rows_before(std::uint32_t width) {
+        while (units_ + width > row_units_ && count_ != 0) cut_row();
+    }
+
+    // Before `count` characters of the open set: the style's change, and
+    // the cells that they overwrite.
+
+    // Blanks print nothing in any ink or font style, and are as wide in
+    // each: without a box or a line, before and after, they need no change.
+    bool blanks_alike() const { return !style_.placed() && !shown_.placed(); }
+
+    // The bytes of a command's text, without its terminating zero: the row
+    // is no C string.
+    template <std::size_t kSize>
+    static unsigned char* put_bytes(unsigned char* out, const char (&text)[kSize]) {
+        std::copy(text, text + kSize - 1, out);
+        return out + kSize - 1;
+    }
+    static unsigned char* put_integer(unsigned char* out, long value) {
+        char* const at = reinterpret_cast<char*>(out);
+        return reinterpret_cast<unsigned char*>(std::to_chars(at, at + 24, value).ptr);
+    }
+    // "fg bg flags Y": the text of the last style written, kept.
+    unsigned char* put_style(unsigned char* out, const PrintStyle& style) {
+        const std::uint32_t mixed = style.fg * 0x9E3779B1u ^
+                                    static_cast<std::uint32_t>(style.bg) * 0x85EBCA77u ^
+                                    style.flags * 0xC2B2AE3Du;
+        StyleText& text = style_texts_[mixed >> 28];  // 16 of them
+        if (text.size == 0 || !(text.style == style)) {
+            unsigned char* end = text.bytes;
+            end = put_integer(end, static_cast<long>(style.fg));
+            *end++ = ' ';
+            end = put_integer(end, style.bg);
+            *end++ = ' ';
+            end = put_integer(end, static_cast<long>(style.flags));
+            end = put_bytes(end, " Y");
+            text.style = style;
+            text.size = static_cast<std::size_t>(end - text.bytes);
+        }
+        std::memcpy(out, text.bytes, text.size);
+        return out + text.size;
+    }
+
+    // The open string ends: ")show" CR LF, or ")x w Z" CR LF where its
+    // style is placed.
+    unsigned char* close_string(unsigned char* out) const {
+        if (!shown_.placed()) return put_bytes(out, ")show\r\n");
+        *out++ = ')';
+        out = put_integer(out, run_units_);
+        *out++ = ' ';
+        out = put_integer(out, units_ - run_units_);
+        return put_bytes(out, " Z\r\n");
+    }
+
+    // A string begins at `at`, at the row's units so far.
+    void open_at(std::size_t at) {
+        string_start_ = at;
+        run_units_ = units_;
+        undo_ = kNoUndo;
+    }
+
+    // The string goes on in set `set` (kAnySet: any) and in the style asked
+    // for: the change between two strings, or before the row's string.
+    void change(unsigned char set) {
+        const bool new_set = set != RowGlyph::kAnySet && set != set_;
+        if (dirty_ && size_ == prefix_end_) {
+            // Nothing printed since the style before the row's string: it goes.
+            row_[0] = '(';
+            size_ = 1;
+            shown_ = start_shown_;
+            prefix_end_ = 0;
+            open_at(1);
+            if (cut_size_ > size_) mark_cut();  // no character goes with it
+            dirty_ = !(style_ == shown_);
+            if (!dirty_ && !new_set) {
+                slow_ = under_count_ != 0;
+                return;
+            }
+        }
+        if (dirty_ && !new_set && undo_ != kNoUndo && size_ == string_start_) {
+            // Nothing printed since the last change of style: it goes.
+            size_ = undo_;
+            shown_ = undo_shown_;
+            string_start_ = undo_string_start_;
+            run_units_ = undo_run_units_;
+            undo_ = kNoUndo;
+            if (cut_size_ > size_) mark_cut();  // no character goes with it
+            dirty_ = !(style_ == shown_);
+            if (!dirty_ && !new_set) {
+                slow_ = under_count_ != 0;
+                return;
+            }
+        }
+        unsigned char* out = row_ + size_;
+        if (dirty_ && size_ == 1 && row_[0] == '(') {
+            out = put_style(row_, style_);
+            *out++ = '(';
+            shown_ = style_;
+            dirty_ = false;
+            open_at(static_cast<std::size_t>(out - row_));
+            size_ = string_start_;
+            prefix_end_ = size_;
+            if (!new_set) {
+                slow_ = under_count_ != 0;
+                return;
+            }
+        }
+        const std::size_t at = size_;
+        const PrintStyle before = shown_;
+        const std::size_t before_start = string_start_;
+        const std::uint32_t before_units = run_units_;
+        out = close_string(out);
+        if (new_set) {
+            *out++ = 'U';
+            *out++ = static_cast<unsigned char>('0' + set);
+            set_ = set;
+            if (dirty_) *out++ = ' ';
+        }
+        if (dirty_) out = put_style(out, style_);
+        *out++ = '(';
+        const bool style_only = dirty_ && !new_set;
+        shown_ = style_;
+        dirty_ = false;
+        slow_ = under_count_ != 0;
+        size_ = static_cast<std::size_t>(out - row_);
+        open_at(size_);
+        if (style_only) {
+            undo_ = at;
+            undo_shown_ = before;
+            undo_string_start_ = before_start;
+            undo_run_units_ = before_units;
+        }
+    }
+
+    // The cells that the characters after a lone CR left: they print
+    // after them, in their own styles.
+    void settle() {
+        if (under_count_ == 0) return;
+        const std::uint32_t cells = under_count_;
+        const std::uint32_t from = under_pos_;
+        under_count_ = 0;
+        under_pos_ = 0;
+        const PrintStyle wanted = style_;
+        for (std::uint32_t i = from; i < cells; ++i) {
+            set_style(under_[i].style);
+            add_one(under_[i].glyph);
+        }
+        set_style(wanted);
+    }
+
+    // The next cell of a row's string at `text`, before `end`: its glyph,
+    // with the set and style of the commands before it; false when only
+    // commands are left. `row_start`: `text` is at the row's first byte.
+    bool read_cell(const unsigned char*& text, const unsigned char* end, unsigned char& set,
+                   PrintStyle& style, bool& row_start, Glyph& glyph) const {
+        while (text != end) {
+            if (row_start) {
+                row_start = false;
+                if (*text == '(') {
+                    ++text;
+                    continue;
+                }
+                read_command(text, end, set, style);
+                continue;
+            }
+            if (*text == ')') {  // a ")" of the text is escaped: this is a command
+                ++text;
+                read_command(text, end, set, style);
+                continue;
+            }
+            glyph = glyph_at(text, set);
+            return true;
+        }
+        return false;
+    }
+
+    // The commands between two strings, up to the next one's "(".
+    static void read_command(const unsigned char*& text, const unsigned char* end,
+                             unsigned char& set, PrintStyle& style) {
+        long numbers[3] = {};
+        while (text != end && *text != '(') {
+            const unsigned char c = *text;
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                long value = 0;
+                const char* const at = reinterpret_cast<const char*>(text);
+                const char* const stop = reinterpret_cast<const char*>(end);
+                text = reinterpret_cast<const unsigned char*>(std::from_chars(at, stop, value).ptr);
+                numbers[0] = numbers[1];
+                numbers[1] = numbers[2];
+                numbers[2] = value;
+                continue;
+            }
+            if (c == 'U' && text + 1 != end && text[1] >= '0' && text[1] <= '9') {
+                set = static_cast<unsigned char>(text[1] - '0');
+                text += 2;
+                continue;
+            }
+            if (c == 'Y')
+                style = {static_cast<std::uint32_t>(numbers[0]),
+                         static_cast<std::int32_t>(numbers[1]), static_cast<unsigned>(numbers[2])};
+            ++text;
+        }
+        if (text != end) ++text;
+    }
 
     // Takes plain bytes while their widths stay within `limit`, `chars` of
     // them at the row's pitch; returns how many.
@@ -299,16 +611,14 @@ class Rows {
         } else {
             std::uint32_t units = units_;
             for (; taken < count; ++taken) {
-                const std::uint32_t width = glyphs_[bytes[taken]].width;
+                const std::uint32_t width = (*glyphs_)[bytes[taken]].width;
                 if (units + width > limit) break;
                 units += width;
             }
             units_ = units;
         }
-        if (!counting()) {
-            copy_plain(row_ + size_, bytes, taken);
-            size_ += taken;
-        }
+        copy_plain(row_ + size_, bytes, taken);
+        size_ += taken;
         count_ += static_cast<std::uint32_t>(taken);
         return taken;
     }
@@ -329,16 +639,15 @@ class Rows {
         cut_size_ = size_;
         cut_count_ = count_;
         cut_set_ = set_;
+        cut_shown_ = shown_;
+        cut_units_ = units_;
+        cut_run_units_ = run_units_;
     }
 
     // The character whose text begins at `text` in a string of set `set`,
     // with a change of set before it, which changes `set`: its glyph;
     // `text` moves past it.
-    Glyph glyph_at(const unsigned char*& text, unsigned char& set) const {
-        if (text[0] == ')') {  // a ")" of the text is escaped: this is a change of set
-            set = static_cast<unsigned char>(text[kSetChangeSize - 2] - '0');
-            text += kSetChangeSize;
-        }
+    static Glyph glyph_at(const unsigned char*& text, unsigned char set) {
         const unsigned char first = *text++;
         if (first != '\\') return first;
         const unsigned char second = *text++;
@@ -352,63 +661,47 @@ class Rows {
     // The row is full and the line goes on: the characters up to the cut
     // leave as a wrapped row, the rest begin the next row, which they fit.
     void cut_row() {
-        if (counting()) {
-            cut_counted_row();
-            return;
-        }
         std::size_t taken = cut_size_;
         unsigned char set = cut_set_;
+        PrintStyle style = cut_shown_;
+        std::uint32_t units = cut_units_;
+        std::uint32_t run_units = cut_run_units_;
         if (cut_count_ == 0) {  // at least one character
             set = start_set_;
-            const unsigned char* text = row_ + 1;
-            glyph_at(text, set);
+            style = start_shown_;
+            const unsigned char* text = row_;
+            bool row_start = true;
+            Glyph glyph = 0;
+            read_cell(text, row_ + size_, set, style, row_start, glyph);
             taken = static_cast<std::size_t>(text - row_);
+            units = (*tables_[style.font_style()])[glyph].width;
+            run_units = 0;
         }
         const std::size_t rest = size_ - taken;
         std::memcpy(rest_.get(), row_ + taken, rest);
         size_ = taken;
         set_ = set;
+        shown_ = style;
+        units_ = units;
+        run_units_ = run_units;
+        // The characters after the cut have overwritten their cells already.
+        const std::uint32_t cells = under_count_;
+        under_count_ = 0;
+        const PrintStyle wanted = style_;
         put_row('W');
         const unsigned char* text = rest_.get();
         const unsigned char* const end = text + rest;
-        while (text != end) add(glyph_at(text, set));
-    }
-
-    // Whether the rows are counted without their strings.
-    bool counting() const {
-        if constexpr (kSheetsOnly<Sink>)
-            return pitch_ != 0;
-        else
-            return false;
-    }
-
-    // A glyph of a row that is only counted. A cut never falls between the
-    // halves of a wide box: where its left half stands is kept.
-    void count_glyph(Glyph glyph) {
-        ++count_;
-        units_ += pitch_;
-        if (glyph == kWideBoxLeft)
-            wide_lefts_.push_back(count_ - 1);
-        else if (units_ <= wrapped_units_)
-            mark_cut();
-    }
-
-    // cut_row by counts: the characters past the cut, or past the first
-    // one, begin the next row, and its cut is the last place within them
-    // that is not after the left half of a wide box.
-    void cut_counted_row() {
-        const std::uint32_t taken = cut_count_ != 0 ? cut_count_ : 1;
-        const std::uint32_t rest = count_ - taken;
-        kept_lefts_.clear();
-        for (const std::uint32_t left : wide_lefts_)
-            if (left >= taken) kept_lefts_.push_back(left - taken);
-        put_row('W');
-        wide_lefts_.swap(kept_lefts_);
-        count_ = rest;
-        units_ = rest * pitch_;
-        std::uint32_t cut = std::min(rest, cut_chars_);
-        if (cut != 0 && std::binary_search(wide_lefts_.begin(), wide_lefts_.end(), cut - 1)) --cut;
-        cut_count_ = cut;
+        bool row_start = false;
+        Glyph glyph = 0;
+        while (read_cell(text, end, set, style, row_start, glyph)) {
+            set_style(style);
+            add_one(glyph);
+        }
+        under_count_ = cells;
+        set_style(wanted);
+        // The characters that go on after the cut are in the style asked
+        // for, though the rest ended in its change.
+        if (dirty_) change(RowGlyph::kAnySet);
     }
 
     void put_row(unsigned char command) {
@@ -431,7 +724,8 @@ class Rows {
             ++column_;
             rows_ = 0;
         }
-        unsigned char* const end = row_ + size_;
+        unsigned char* end = row_ + size_;
+        if (shown_.placed() && size_ != string_start_) end = put_bytes(close_string(end), "(");
         end[0] = ')';
         end[1] = command;
         end[2] = '\r';
@@ -471,19 +765,36 @@ class Rows {
         set_ = 0;
         start_set_ = 0;
         cut_set_ = 0;
+        shown_ = {};
+        start_shown_ = {};
+        cut_shown_ = {};
+        set_style(style_);
     }
 
     void clear_row() {
         row_[0] = '(';
         size_ = 1;
+        overlay_at_ = 0;
         count_ = 0;
         units_ = 0;
         start_set_ = set_;
+        start_shown_ = shown_;
+        prefix_end_ = 0;
+        open_at(1);
         mark_cut();
-        if constexpr (kSheetsOnly<Sink>) wide_lefts_.clear();
     }
 
-    const RowGlyphs& glyphs_;
+    static constexpr std::size_t kNoUndo = ~std::size_t{0};
+
+    struct StyleText {
+        PrintStyle style;
+        std::size_t size = 0;
+        unsigned char bytes[48];
+    };
+    std::array<StyleText, 16> style_texts_{};
+
+    const std::array<const RowGlyphs*, 4> tables_;
+    const RowGlyphs* glyphs_;  // of the style's font
     const std::uint32_t row_units_;
     const std::uint32_t wrapped_units_;
     const std::uint32_t text_rows_;
@@ -493,7 +804,6 @@ class Rows {
     std::uint16_t pitch_ = 0;       // the width of every glyph, 0 if they differ
     std::uint32_t cut_chars_ = 0;   // with a pitch: the characters up to the cut
     std::uint32_t full_chars_ = 0;  // and of a full row
-    std::array<std::array<unsigned char, 16>, kGlyphSets> set_changes_{};
     std::size_t capacity_ = 0;
     std::unique_ptr<unsigned char[]> storage_;  // room for the marks, then the row
     unsigned char* row_ = nullptr;              // the row's string so far
@@ -508,6 +818,32 @@ class Rows {
     std::size_t cut_size_ = 0;
     std::uint32_t cut_count_ = 0;
     unsigned char cut_set_ = 0;
+    // The style asked for, and the one the open string is in (at the row's
+    // start, at the cut); dirty_ while they differ.
+    PrintStyle style_;
+    PrintStyle shown_;
+    PrintStyle start_shown_;
+    PrintStyle cut_shown_;
+    bool dirty_ = false;
+    bool slow_ = false;  // dirty_, or cells to overwrite
+    std::uint32_t cut_units_ = 0;
+    std::size_t string_start_ = 1;  // the open string's first character
+    std::size_t prefix_end_ = 0;    // the end of a style before the row's string, if any
+    std::uint32_t run_units_ = 0;   // its place in the row
+    std::uint32_t cut_run_units_ = 0;
+    std::uint16_t last_width_ = 0;  // of the last character
+    std::uint32_t overlay_at_ = 0;  // the cell with two glyphs, counted from 1; 0: none
+    // The last change of style alone, taken back while no character
+    // follows it: where it began and what it changed.
+    std::size_t undo_ = kNoUndo;
+    PrintStyle undo_shown_;
+    std::size_t undo_string_start_ = 0;
+    std::uint32_t undo_run_units_ = 0;
+    // A row overwritten after a lone CR: its cells, and how many the
+    // characters since have taken.
+    std::unique_ptr<Cell[]> under_;
+    std::uint32_t under_count_ = 0;
+    std::uint32_t under_pos_ = 0;
     std::uint32_t rows_ = 0;     // rows in the open column
     std::uint32_t column_ = 0;   // the open column of the sheet, from 0
     bool column_ended_ = false;  // the open column is done: the next row opens the next
@@ -515,8 +851,4 @@ class Rows {
     std::uint64_t line_ = 1;   // the text's line that the rows are of
     bool line_shown_ = false;  // a row of it has gone out
     std::uint64_t sheets_ = 0;
-    // Counted rows: the places of the left halves of wide boxes in the row,
-    // and in the next after a cut.
-    std::vector<std::uint32_t> wide_lefts_;
-    std::vector<std::uint32_t> kept_lefts_;
 };

@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "job/text/character_text.h"
 #include "job/text/code_page_1252.h"
 #include "job/text/glyph_sets.h"
 #include "job/text/tab_stops.h"
+#include "job/text/terminal_decoder.h"
+#include "job/text/terminal_style.h"
 #include "job/text/utf8_decoder.h"
 
 // What each byte of the text becomes, as characters for a layout of rows:
@@ -24,6 +27,17 @@
 // ASCII letter makes the composed letter where a set has it, and a
 // byte-order mark that the text begins with prints nothing.
 //
+// Text read as a terminal shows it (TextRules::terminal, the structured
+// job): the escape sequences of job/text/terminal_decoder.h print nothing,
+// SGR sets the style of the cells that follow and ESC [ K erases to the end
+// of the row; an ESC that begins no whole sequence is a "*". Overstrike as
+// nroff writes it: "c BS c" is a bold c, "_ BS c" and "c BS _" an
+// underlined c, any other "a BS b" both glyphs in one cell; a BS with no
+// character before it on the row, or none after it, is a "*". A lone CR
+// goes back to the start of the row, whose cells what follows overwrites;
+// in old Mac text, whose first line end is a lone CR and whose first span
+// holds no LF, a lone CR ends the line.
+//
 // The layout takes:
 //   add_plain(const unsigned char* bytes, std::size_t count)
 //                      printable ASCII that needs no escape, each byte one
@@ -34,9 +48,15 @@
 //                      them, each one character: bit i of `escapes` for
 //                      byte i (count is 64 at most)
 //   add(Glyph glyph)   any other character
-//   drop_last()        the last character, an ASCII letter, goes: a mark
-//                      composed with it
+//   drop_last(Glyph)   the last character, `glyph`, goes: a mark composed
+//                      with it, a character struck over
 //   end_line(), form_feed()
+// and for terminal text:
+//   set_style(const PrintStyle&)  the style of the characters that follow
+//   overlay_last(Glyph)           the next character prints over the last,
+//                                 `glyph`, in its cell
+//   carriage_return()             back to the start of the row
+//   erase_row()                   the cells after the cursor go
 //
 // The bytes that are not plain are found 64 at a time by `SpecialBits`,
 // the body loop's masks (job/body/kernels.h): the runs between them go to
@@ -47,6 +67,7 @@ struct TextRules {
     std::uint32_t tab_fill = 3;        // blanks of a tab
     std::uint32_t tab_stop_width = 0;  // 0: a tab is tab_fill blanks
     bool utf8 = false;
+    bool terminal = false;  // escape sequences, overstrike and CR as a terminal reads them
 };
 
 // Where the text stands between two spans.
@@ -56,10 +77,25 @@ struct TextState {
     std::uint64_t text_bytes = 0;  // bytes of the text before the span
     unsigned char letter = 0;      // the last character, if an ASCII letter that a mark may change
     bool held_cr = false;          // the last span ended in a CR
+    // Terminal text: the sequence begun, the attributes set, the last
+    // character of the row and whether a BS follows it, and what a lone
+    // CR is.
+    TerminalDecoder sequence;
+    TerminalStyle style;
+    PrintStyles print_styles;
+    Glyph last = kNoGlyph;
+    bool backspace = false;
+    bool line_ends_known = false;
+    bool mac = false;  // a lone CR ends the line
+    // The text from a first line end that is a lone CR, held until an LF
+    // or kLineEndLookahead bytes tell what it is.
+    static constexpr std::size_t kLineEndLookahead = 4096;
+    std::size_t lookahead_size = 0;
+    std::unique_ptr<unsigned char[]> lookahead;
 };
 
-// Bit i set for each byte i of the 64 at `chunk` that is not plain
-// (is_plain_byte).
+// The bytes of the 64 at `chunk` that are not plain (is_plain_byte), the
+// backslashes and parentheses apart, one bit each.
 using SpecialBits = SpecialBytes (*)(const unsigned char* chunk);
 
 namespace character_rule {
@@ -80,15 +116,50 @@ struct Piece {
     std::uint64_t offset;
 };
 
+// The character after "prev BS": struck over the last one.
+template <class Layout>
+inline void overstrike(TextState& state, Layout& layout, Glyph next) {
+    state.backspace = false;
+    const Glyph prev = state.last;
+    const PrintStyle now = state.print_styles.of(state.style);
+    PrintStyle struck = now;
+    if (next == prev) {
+        struck.flags |= PrintStyle::kBold;
+    } else if (prev == '_' || next == '_') {
+        struck.flags |= PrintStyle::kUnderline;
+        if (next == '_') next = prev;
+    } else {
+        layout.overlay_last(prev);
+        layout.add(next);
+        state.last = next;
+        return;
+    }
+    layout.drop_last(prev);
+    layout.set_style(struck);
+    layout.add(next);
+    layout.set_style(now);
+    state.last = next;
+}
+
 template <class Layout>
 inline void add_glyph(TextState& state, Layout& layout, Glyph glyph) {
+    if (state.backspace) [[unlikely]] {
+        overstrike(state, layout, glyph);
+        return;
+    }
     layout.add(glyph);
+    state.last = glyph;
     ++state.column;
 }
 
 template <class Layout>
 inline void add_star(TextState& state, Layout& layout) {
+    if (state.backspace) [[unlikely]] {
+        overstrike(state, layout, kStar);
+        return;
+    }
     layout.add_plain(kStars, 1);
+    state.last = kStar;
     ++state.column;
 }
 
@@ -107,9 +178,19 @@ inline void add_plain_run(TextState& state, Layout& layout, const unsigned char*
     // An ASCII byte ends a sequence left open.
     if (state.decoder.pending() != 0) [[unlikely]]
         add_boxes(state, layout, state.decoder.interrupt());
+    if (state.backspace) [[unlikely]] {
+        overstrike(state, layout, bytes[0]);
+        ++bytes;
+        escapes >>= 1;
+        if (--count == 0) {
+            state.letter = 0;
+            return;
+        }
+    }
     layout.add_escaped(bytes, count, escapes);
     state.column += count;
     const unsigned char last = bytes[count - 1];
+    state.last = last;
     state.letter = is_ascii_letter(last) ? last : 0;
 }
 
@@ -120,7 +201,7 @@ inline void add_character(TextState& state, Layout& layout, char32_t code_point)
     if (is_combining_mark(code_point) && state.letter != 0) [[unlikely]] {
         const char32_t composed = composed_letter(state.letter, code_point);
         if (composed != 0) {
-            layout.drop_last();
+            layout.drop_last(state.letter);
             --state.column;
             code_point = composed;
         }
@@ -172,6 +253,142 @@ inline std::size_t add_utf8(TextState& state, Layout& layout, const Piece& piece
     return 1;
 }
 
+template <class Layout>
+inline std::size_t add_special(const TextRules& rules, TextState& state, Layout& layout,
+                               const Piece& piece, const unsigned char* at);
+
+// A sequence ended: what it does.
+template <class Layout>
+inline void end_sequence(TextState& state, Layout& layout, TerminalDecoder::Step step) {
+    if (step == TerminalDecoder::Step::sgr) {
+        const TerminalStyle before = state.style;
+        state.sequence.apply_sgr(state.style);
+        if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
+    } else if (step == TerminalDecoder::Step::erase) {
+        layout.erase_row();
+    }
+    state.sequence.forget();
+}
+
+// A sequence held from an earlier span breaks: its ESC is a "*" and the
+// bytes after it are text again, read one at a time (they hold no control
+// byte: one would have broken the sequence before it).
+template <class Layout>
+inline void give_back(const TextRules& rules, TextState& state, Layout& layout) {
+    alignas(16) unsigned char text[TerminalDecoder::kHeld + kReadAhead] = {};
+    const std::size_t size = state.sequence.held_text_size();
+    std::memcpy(text, state.sequence.held_text(), size);
+    state.sequence.forget();
+    // The ESC, an ASCII byte, ends a UTF-8 sequence left open before it.
+    if (state.decoder.pending() != 0) add_boxes(state, layout, state.decoder.interrupt());
+    add_star(state, layout);
+    const Piece piece{text, text + size, state.text_bytes};
+    for (const unsigned char* at = text; at < text + size;) {
+        if (is_plain_byte(*at)) {
+            add_plain_run(state, layout, at, 1, 0);
+            ++at;
+        } else {
+            at += add_special(rules, state, layout, piece, at);
+        }
+    }
+}
+
+// An ESC at `at`: the sequence it begins, as far as the piece holds it.
+// Returns the bytes taken: the whole sequence, the ESC alone (a "*") when
+// it breaks, and the rest of the piece when its end cuts the sequence,
+// which the next span goes on with.
+template <class Layout>
+inline std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
+                              const unsigned char* at) {
+    using Step = TerminalDecoder::Step;
+    // Most are control sequences of a few numbers, whole in the piece.
+    if (piece.end - at > 2 && at[1] == '[') [[likely]] {
+        const unsigned char* final = at + 2;
+        const unsigned char* const bound =
+            std::min(piece.end, at + static_cast<std::ptrdiff_t>(TerminalDecoder::kHeld));
+        while (final < bound && *final >= 0x30 && *final <= 0x3F) ++final;
+        if (final < bound && *final >= 0x40 && *final <= 0x7E) {
+            if (*final == 'm') {
+                const TerminalStyle before = state.style;
+                TerminalDecoder::apply_sgr(at + 2, static_cast<std::size_t>(final - at - 2),
+                                           state.style);
+                if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
+            } else if (*final == 'K' && (final == at + 2 || (final == at + 3 && at[2] == '0'))) {
+                layout.erase_row();
+            }
+            return static_cast<std::size_t>(final + 1 - at);
+        }
+    }
+    state.sequence.begin();
+    for (const unsigned char* next = at + 1; next < piece.end; ++next) {
+        const Step step = state.sequence.feed(*next);
+        if (step == Step::more) continue;
+        if (step == Step::broken || step == Step::restarts) {
+            // The bytes after the ESC are read again where they stand.
+            state.sequence.forget();
+            add_star(state, layout);
+            return 1;
+        }
+        end_sequence(state, layout, step);
+        return static_cast<std::size_t>(next + 1 - at);
+    }
+    return static_cast<std::size_t>(piece.end - at);
+}
+
+// The bytes at the start of a span that go on with a sequence that the last
+// span cut. Returns the bytes taken.
+template <class Layout>
+inline std::size_t go_on_with_sequence(const TextRules& rules, TextState& state, Layout& layout,
+                                       std::span<const unsigned char> bytes) {
+    using Step = TerminalDecoder::Step;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Step step = state.sequence.feed(bytes[i]);
+        if (step == Step::more) {
+            ++i;
+        } else if (step == Step::broken) {
+            give_back(rules, state, layout);
+            return i;
+        } else if (step == Step::restarts) {
+            // The string's bytes are text, and its last ESC begins anew
+            // with this byte.
+            give_back(rules, state, layout);
+            if (state.decoder.pending() != 0) add_boxes(state, layout, state.decoder.interrupt());
+            state.sequence.begin();
+        } else {
+            end_sequence(state, layout, step);
+            return i + 1;
+        }
+    }
+    return bytes.size();
+}
+
+// A control byte of terminal text. Returns false for one that the common
+// rules take.
+template <class Layout>
+inline bool add_terminal_control(TextState& state, Layout& layout, unsigned char c) {
+    if (state.backspace && c != '\b') {  // a BS that no character follows
+        state.backspace = false;
+        add_star(state, layout);
+    }
+    switch (c) {
+        case '\b':
+            if (state.last == kNoGlyph || state.backspace) return false;
+            state.backspace = true;
+            return true;
+        case '\r':  // a lone CR
+            if (state.mac) {
+                layout.end_line();
+            } else {
+                layout.carriage_return();
+            }
+            state.column = 0;
+            state.last = kNoGlyph;
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The byte at `at`, which is not plain, with the bytes of its character.
 // Returns the bytes taken.
 template <class Layout>
@@ -187,14 +404,21 @@ inline std::size_t add_special(const TextRules& rules, TextState& state, Layout&
     if (state.decoder.pending() != 0) [[unlikely]]
         add_boxes(state, layout, state.decoder.interrupt());
     state.letter = 0;
+    if (rules.terminal && c < 0x20) [[unlikely]] {
+        if (c == 0x1B) return add_escape(state, layout, piece, at);
+        const bool lone_cr = c == '\r' && (at + 1 == piece.end || at[1] != '\n');
+        if ((c != '\r' || lone_cr) && add_terminal_control(state, layout, c)) return 1;
+    }
     switch (c) {
         case '\n':
             layout.end_line();
             state.column = 0;
+            state.last = kNoGlyph;
             return 1;
         case '\f':
             layout.form_feed();
             state.column = 0;
+            state.last = kNoGlyph;
             return 1;
         case '\t': {
             const std::size_t blanks = rules.tab_stop_width != 0
@@ -250,15 +474,80 @@ inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, 
     return done;
 }
 
+// Terminal text: whether a lone CR is a line end, as in old Mac text, is
+// settled by the first line end. An LF or a CR LF: it is not. A lone CR
+// (or a CR that ends the span, which may be one): the text is held from
+// there, until an LF comes (it is not) or kLineEndLookahead bytes without
+// one (it is), whatever the spans' sizes. Returns whether the text is
+// held, and leaves in `bytes` what the rules take now.
+inline bool hold_for_line_ends(TextState& state, std::span<const unsigned char>& bytes,
+                               std::span<const unsigned char>& rest) {
+    constexpr std::size_t kLookahead = TextState::kLineEndLookahead;
+    const unsigned char* const begin = bytes.data();
+    const std::size_t size = bytes.size();
+    rest = {};
+    if (state.lookahead_size == 0) {
+        const auto* lf = static_cast<const unsigned char*>(std::memchr(begin, '\n', size));
+        const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - begin) : size;
+        const auto* cr = static_cast<const unsigned char*>(std::memchr(begin, '\r', before_lf));
+        if (cr == nullptr) {
+            state.line_ends_known = lf != nullptr;
+            return false;
+        }
+        if (cr + 1 != begin + size && cr[1] == '\n') {
+            state.line_ends_known = true;
+            return false;
+        }
+        // The bytes before the CR need no decision.
+        const auto before = static_cast<std::size_t>(cr - begin);
+        if (before != 0) {
+            rest = bytes.subspan(before);
+            bytes = bytes.first(before);
+            return false;
+        }
+        if (!state.lookahead) state.lookahead = std::make_unique<unsigned char[]>(kLookahead);
+    }
+    const std::size_t room = kLookahead - state.lookahead_size;
+    const std::size_t taken = std::min(room, size);
+    std::memcpy(state.lookahead.get() + state.lookahead_size, begin, taken);
+    const bool lf = std::memchr(begin, '\n', taken) != nullptr;
+    state.lookahead_size += taken;
+    rest = bytes.subspan(taken);
+    if (!lf && state.lookahead_size < kLookahead) return true;
+    state.line_ends_known = true;
+    state.mac = !lf;
+    return true;
+}
+
+template <class Layout>
+void convert_span(const TextRules& rules, TextState& state, Layout& layout,
+                  std::span<const unsigned char> bytes, SpecialBits special_bits);
+
+// The text held for the line ends goes through the rules.
+template <class Layout>
+inline void release_lookahead(const TextRules& rules, TextState& state, Layout& layout,
+                              SpecialBits special_bits) {
+    state.line_ends_known = true;
+    const std::size_t size = state.lookahead_size;
+    state.lookahead_size = 0;
+    convert_span(rules, state, layout, {state.lookahead.get(), size}, special_bits);
+}
+
 }  // namespace character_rule
 
-// Turns `bytes` into characters for `layout`; a CR LF stands for one LF,
-// and a CR that ends the span waits for the next.
+// The span through the rules, once the line ends are known.
 template <class Layout>
-void convert_text(const TextRules& rules, TextState& state, Layout& layout,
-                  std::span<const unsigned char> bytes, SpecialBits special_bits) {
-    using namespace character_rule;
+void character_rule::convert_span(const TextRules& rules, TextState& state, Layout& layout,
+                                  std::span<const unsigned char> bytes, SpecialBits special_bits) {
     if (bytes.empty()) return;
+    if (rules.terminal) [[unlikely]] {
+        if (state.sequence.pending()) {
+            const std::size_t taken = go_on_with_sequence(rules, state, layout, bytes);
+            state.text_bytes += taken;
+            bytes = bytes.subspan(taken);
+            if (bytes.empty()) return;
+        }
+    }
     const std::uint64_t offset = state.text_bytes;
     state.text_bytes += bytes.size();
     if (state.held_cr && bytes.front() != '\n') {
@@ -282,10 +571,14 @@ void convert_text(const TextRules& rules, TextState& state, Layout& layout,
     // The last bytes, in a copy with room after them.
     alignas(16) unsigned char last[2 * kChunk + kReadAhead] = {};
     const auto left = static_cast<std::size_t>(end - at);
-    if (left == 0) return;
-    std::memcpy(last, at, left);
+    if (left != 0) std::memcpy(last, at, left);
     const Piece last_piece{last, last + left,
                            offset + static_cast<std::uint64_t>(at - bytes.data())};
+    if (left == 0) {
+        if (state.held_cr && state.sequence.pending()) [[unlikely]]
+            give_back(rules, state, layout);
+        return;
+    }
     const unsigned char* from = last;
     while (from < last + left) {
         const auto count =
@@ -296,16 +589,51 @@ void convert_text(const TextRules& rules, TextState& state, Layout& layout,
         from = add_chunk(rules, state, layout, last_piece, from, count, bits.ruled & within,
                          bits.escaped & within);
     }
+    // A CR held back breaks a sequence that the span's end cut.
+    if (state.held_cr && state.sequence.pending()) [[unlikely]]
+        give_back(rules, state, layout);
+}
+
+// Turns `bytes` into characters for `layout`; a CR LF stands for one LF,
+// and a CR that ends the span waits for the next.
+template <class Layout>
+void convert_text(const TextRules& rules, TextState& state, Layout& layout,
+                  std::span<const unsigned char> bytes, SpecialBits special_bits) {
+    using namespace character_rule;
+    while (rules.terminal && !state.line_ends_known && !bytes.empty()) [[unlikely]] {
+            std::span<const unsigned char> rest;
+            if (hold_for_line_ends(state, bytes, rest)) {
+                if (state.line_ends_known) release_lookahead(rules, state, layout, special_bits);
+            } else {
+                convert_span(rules, state, layout, bytes, special_bits);
+            }
+            bytes = rest;
+        }
+    convert_span(rules, state, layout, bytes, special_bits);
 }
 
 // After the last span: a CR held back is a lone CR, and the bytes of a
 // sequence that the end cut are a box each.
 template <class Layout>
-void finish_text(TextState& state, Layout& layout) {
+void finish_text(const TextRules& rules, TextState& state, Layout& layout,
+                 SpecialBits special_bits) {
     using namespace character_rule;
+    if (state.lookahead_size != 0) {  // the text ended before an LF: Mac text
+        state.mac = true;
+        release_lookahead(rules, state, layout, special_bits);
+    }
+    if (state.sequence.pending()) give_back(rules, state, layout);
     if (state.held_cr) {
         state.held_cr = false;
-        add_star(state, layout);
+        if (rules.terminal) {
+            add_terminal_control(state, layout, '\r');
+        } else {
+            add_star(state, layout);
+        }
     }
     add_boxes(state, layout, state.decoder.interrupt());
+    if (state.backspace) {
+        state.backspace = false;
+        add_star(state, layout);
+    }
 }

@@ -198,11 +198,23 @@ TEST_F(Structured, RowsAndSheetBreaks) {
          numbered_lines(1, 10) + "\f\f11\n\f",
          {numbered_rows(1, 10), numbered_rows(11, 11)}},
         {"an empty line after a form feed is a row", {}, "a\f\n", {{"(a)R"}, {"()R"}}},
-        {"stars for control bytes; 0x1A ends the text",
+        {"stars for control bytes and an ESC that begins no sequence; 0x1A ends the text",
          {},
-         "a\x1b\xe9\rb\x1a"
+         "a\x01\x1b\xe9\x02"
+         "b\x1a"
          "c\n",
-         {{"(a***b)R"}}},
+         {{"(a****b)R"}}},
+        {"terminal text: a colour carried onto the next sheet, bold overstrike, a progress "
+         "line, a hyperlink",
+         {},
+         "\x1b[31mred\n\x1b]8;;http://e.org/\x1b\\N\bNo\x1b]8;;\x1b\\\n\f10%\r100%\n",
+         {{"13434880 -1 0 Y(red)R", "13434880 -1 1 Y(N)show", "13434880 -1 0 Y(o)R"},
+          {"13434880 -1 0 Y(100%)R"}}},
+        {"terminal text in the font sets: a style and a set changed together",
+         {"/U"},
+         "a\x1b[1m\xd0\x96\n",
+         {{"(a)show", "U3 0 -1 1 Y(\\226)R"}},
+         {"595 842 DInit", "Norm", "1FONT", kA4SetsSheet}},
         {"/Z: 0x1A is a control byte",
          {"/Z"},
          "a\x1a"

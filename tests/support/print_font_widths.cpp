@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                    argv[i + 1][0] <= '3') {
             style = static_cast<std::size_t>(argv[++i][0] - '0');
         } else {
-            std::fprintf(stderr, "usage: print_font_widths [--sets] [--style 0-3]\n");
+            (void)std::fprintf(stderr, "usage: print_font_widths [--sets] [--style 0-3]\n");
             return 2;
         }
     }

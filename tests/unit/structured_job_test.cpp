@@ -80,6 +80,20 @@ std::string random_text(std::mt19937& random, std::size_t size) {
         "\xef\xbb\xbf",
         "\xe2\x94",
         "\xc3",
+        // Terminal text: SGR in its forms, other sequences, overstrike.
+        "\x1b[1m",
+        "\x1b[0m",
+        "\x1b[4;31m",
+        "\x1b[38;5;208m",
+        "\x1b[48;2;1;2;3m",
+        "\x1b[7m",
+        "\x1b[K",
+        "\x1b[2J",
+        "\x1b]8;;http://x/\x1b\\",
+        "\x1b]0;t\x07",
+        "\x1b(B",
+        "\b",
+        "_\b",
     };
     std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
     // Long lines come in runs of plain letters.
@@ -145,10 +159,9 @@ TEST(StructuredJob, EveryKernelAndBlockSizeWritesTheSameJob) {
 }
 
 // A text with a header is laid out twice, and the first pass only counts
-// the sheets, by the characters alone where they are all as wide: its count
-// is the sheets that the second writes, each "Page k of N", for rows cut at
-// every place, around the halves of wide characters too, in columns, with
-// line numbers.
+// the sheets: its count is the sheets that the second writes, each "Page k
+// of N", for rows cut at every place, around the halves of wide characters
+// too, in columns, with line numbers.
 TEST(StructuredJob, TheCountedSheetsAreTheWrittenOnes) {
     std::mt19937 random(20270103);
     const TempDir dir;
@@ -189,8 +202,9 @@ TEST(StructuredJob, TheCountedSheetsAreTheWrittenOnes) {
     }
 }
 
-// A CR LF that the reads split is one line end; a CR alone, at the end
-// of the text too, is a "*": one byte a read, in every font.
+// A CR LF that the reads split is one line end; a CR alone goes back to
+// the start of the row, whose cells what follows overwrites, at the end of
+// the text too: one byte a read, in every font.
 TEST(StructuredJob, LineEndsThatReadsSplit) {
     const TempDir dir;
     for (const std::int16_t font : {std::int16_t{1}, std::int16_t{2}}) {
@@ -201,7 +215,7 @@ TEST(StructuredJob, LineEndsThatReadsSplit) {
         const std::string job = structured_job_of(dir, "ab\r\ncd\r\r\ne\rf\r", settings, 1);
         const std::size_t from = job.find("BP\r\n");
         ASSERT_NE(std::string::npos, from);
-        EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd*)R\r\n(e*f*)R\r\nEP\r\n",
+        EXPECT_BYTES_EQ("BP\r\n(ab)R\r\n(cd)R\r\n(f)R\r\nEP\r\n",
                         job.substr(from, job.find("%%Trailer") - from));
     }
 }

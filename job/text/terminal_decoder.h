@@ -1,0 +1,249 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "job/text/terminal_style.h"
+
+// The escape sequences of text written for a terminal (ECMA-48), read one
+// byte at a time so that a sequence may be cut anywhere between two spans.
+//
+// After an ESC:
+//   "[" params (0x30-0x3F) intermediates (0x20-0x2F) final (0x40-0x7E):
+//        a control sequence; final "m" sets the attributes (SGR), final
+//        "K" erases to the end of the row, every other final (cursor moves,
+//        modes) prints nothing;
+//   "]", "P", "X", "^", "_" ... BEL or ESC "\": a string (OSC: titles,
+//        hyperlinks; DCS, SOS, PM, APC), which prints nothing; its bytes
+//        may be anything from 0x20 but 0x7F, UTF-8 included;
+//   intermediates (0x20-0x2F) then a final (0x30-0x7E): a character set's
+//        choice such as ESC "(" "B", which prints nothing;
+//   a final 0x30-0x7E alone (ESC "7", ESC "=", ...): prints nothing.
+// Any other byte where the sequence goes on (a control byte, 0x7F, a byte
+// from 0x80 outside a string), or more than kHeld bytes, breaks it: the ESC
+// prints as "*" and the bytes after it are read again as text, the byte
+// that broke it among them. So nothing the text holds is lost without a mark.
+class TerminalDecoder {
+   public:
+    // The longest sequence held, ESC included; a longer OSC (a URL past
+    // this) is text.
+    static constexpr std::size_t kHeld = 256;
+
+    enum class Step : unsigned char {
+        more,      // the byte belongs to the sequence, which goes on
+        done,      // the byte ends the sequence, which prints nothing
+        sgr,       // the byte ends an SGR sequence: apply_sgr
+        erase,     // the byte ends ESC [ K
+        broken,    // the byte is no part of the sequence, which breaks
+        restarts,  // an ESC inside a string that no "\" follows: the
+                   // string breaks before that ESC, which begins a sequence
+                   // again, with this byte fed to it
+    };
+
+    bool pending() const { return state_ != State::idle; }
+
+    // An ESC begins a sequence.
+    void begin() {
+        state_ = State::escape;
+        held_[0] = 0x1B;
+        size_ = 1;
+    }
+
+    Step feed(unsigned char c) {
+        if (size_ == kHeld) return Step::broken;
+        switch (state_) {
+            case State::escape:
+                if (c == '[') return hold(c, State::csi);
+                if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_')
+                    return hold(c, State::string);
+                if (c >= 0x20 && c <= 0x2F) return hold(c, State::intermediate);
+                if (c >= 0x30 && c <= 0x7E) return end(Step::done);
+                return Step::broken;
+            case State::csi:
+                if (c >= 0x20 && c <= 0x3F) return hold(c, State::csi);
+                if (c >= 0x40 && c <= 0x7E) {
+                    held_[size_++] = c;
+                    if (c == 'm') return end(Step::sgr);
+                    // ESC [ K and ESC [ 0 K: to the end of the row.
+                    if (c == 'K' && (size_ == 3 || (size_ == 4 && held_[2] == '0')))
+                        return end(Step::erase);
+                    return end(Step::done);
+                }
+                return Step::broken;
+            case State::intermediate:
+                if (c >= 0x20 && c <= 0x2F) return hold(c, State::intermediate);
+                if (c >= 0x30 && c <= 0x7E) return end(Step::done);
+                return Step::broken;
+            case State::string:
+                if (c == 0x07) return end(Step::done);
+                if (c == 0x1B) {
+                    state_ = State::string_escape;
+                    return Step::more;
+                }
+                if (c >= 0x20 && c != 0x7F) return hold(c, State::string);
+                return Step::broken;
+            case State::string_escape:
+                if (c == '\\') return end(Step::done);
+                return Step::restarts;
+            case State::idle:
+                break;
+        }
+        return Step::broken;
+    }
+
+    // The bytes held after the ESC, which a broken sequence gives back as
+    // text; `forget` ends the sequence.
+    const unsigned char* held_text() const { return held_ + 1; }
+    std::size_t held_text_size() const { return size_ - 1; }
+    void forget() {
+        state_ = State::idle;
+        size_ = 0;
+    }
+
+    // The attributes of the SGR sequence just ended, applied to `style`.
+    void apply_sgr(TerminalStyle& style) const { apply_sgr(held_ + 2, size_ - 3, style); }
+
+    // The attributes of the parameters `params` of an SGR sequence (the
+    // bytes between "ESC [" and "m").
+    static void apply_sgr(const unsigned char* params, std::size_t size, TerminalStyle& style);
+
+   private:
+    enum class State : unsigned char { idle, escape, csi, intermediate, string, string_escape };
+
+    Step hold(unsigned char c, State next) {
+        held_[size_++] = c;
+        state_ = next;
+        return Step::more;
+    }
+    Step end(Step step) {
+        state_ = State::idle;
+        return step;
+    }
+
+    unsigned char held_[kHeld];
+    std::size_t size_ = 0;
+    State state_ = State::idle;
+};
+
+namespace terminal_sgr {
+
+// The numbers of an SGR sequence: each a value (an empty one 0) and
+// whether a ":" rather than a ";" came before it (a sub-parameter).
+struct Parameter {
+    std::uint32_t value;
+    bool sub;
+};
+
+// A colour given as 38/48 (or 58) and what follows, from parameter `at`
+// (the 38); returns the parameters it took, the 38 with them.
+inline std::size_t extended_colour(const Parameter* p, std::size_t count, std::size_t at,
+                                   TerminalColour& colour) {
+    std::size_t end = at + 1;
+    if (end < count && p[end].sub) {  // 38:5:n, 38:2:r:g:b, 38:2::r:g:b
+        while (end < count && p[end].sub) ++end;
+        const std::size_t n = end - at;
+        if (n >= 3 && p[at + 1].value == 5)
+            colour = {TerminalColour::kPalette, p[at + 2].value & 0xFF};
+        if (n >= 5 && p[at + 1].value == 2) {
+            const Parameter* rgb = p + end - 3;
+            colour = {TerminalColour::kRgb, (rgb[0].value & 0xFF) << 16 |
+                                                (rgb[1].value & 0xFF) << 8 | (rgb[2].value & 0xFF)};
+        }
+        return n;
+    }
+    if (end < count && p[end].value == 5) {
+        if (end + 1 < count) colour = {TerminalColour::kPalette, p[end + 1].value & 0xFF};
+        return 3;
+    }
+    if (end < count && p[end].value == 2) {
+        if (end + 3 < count)
+            colour = {TerminalColour::kRgb, (p[end + 1].value & 0xFF) << 16 |
+                                                (p[end + 2].value & 0xFF) << 8 |
+                                                (p[end + 3].value & 0xFF)};
+        return 5;
+    }
+    return 1;
+}
+
+inline void apply(const Parameter* p, std::size_t count, TerminalStyle& s) {
+    using T = TerminalStyle;
+    for (std::size_t i = 0; i < count;) {
+        const std::uint32_t v = p[i].value;
+        std::size_t taken = 1;
+        if (v == 0)
+            s = T{};
+        else if (v == 1)
+            s.flags |= T::kBold;
+        else if (v == 2)
+            s.flags |= T::kFaint;
+        else if (v == 3)
+            s.flags |= T::kItalic;
+        else if (v == 4)
+            s.flags |= T::kUnderline;
+        else if (v == 7)
+            s.flags |= T::kReverse;
+        else if (v == 9)
+            s.flags |= T::kStrike;
+        else if (v == 22)
+            s.flags &= ~(T::kBold | T::kFaint);
+        else if (v == 23)
+            s.flags &= ~T::kItalic;
+        else if (v == 24)
+            s.flags &= ~T::kUnderline;
+        else if (v == 27)
+            s.flags &= ~T::kReverse;
+        else if (v == 29)
+            s.flags &= ~T::kStrike;
+        else if (v >= 30 && v <= 37)
+            s.fg = {TerminalColour::kPalette, v - 30};
+        else if (v >= 90 && v <= 97)
+            s.fg = {TerminalColour::kPalette, v - 90 + 8};
+        else if (v == 39)
+            s.fg = {};
+        else if (v >= 40 && v <= 47)
+            s.bg = {TerminalColour::kPalette, v - 40};
+        else if (v >= 100 && v <= 107)
+            s.bg = {TerminalColour::kPalette, v - 100 + 8};
+        else if (v == 49)
+            s.bg = {};
+        else if (v == 38)
+            taken = extended_colour(p, count, i, s.fg);
+        else if (v == 48)
+            taken = extended_colour(p, count, i, s.bg);
+        else if (v == 58) {  // underline colour: taken and left alone
+            TerminalColour unused;
+            taken = extended_colour(p, count, i, unused);
+        }
+        // Sub-parameters of anything else (4:3, a curly underline) go with it.
+        while (i + taken < count && p[i + taken].sub && v != 38 && v != 48 && v != 58) ++taken;
+        i += taken;
+    }
+}
+
+}  // namespace terminal_sgr
+
+inline void TerminalDecoder::apply_sgr(const unsigned char* params, std::size_t size,
+                                       TerminalStyle& style) {
+    // At most one number for each two bytes; a longer sequence is held by
+    // no decoder, but a span may hold it whole: its numbers past the room
+    // are left.
+    terminal_sgr::Parameter parameters[kHeld / 2 + 1];
+    std::size_t count = 0;
+    std::uint32_t value = 0;
+    bool sub = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (count == kHeld / 2) break;
+        const unsigned char c = params[i];
+        if (c >= '0' && c <= '9') {
+            value = value > 0xFFFFFF ? value : value * 10 + (c - '0');
+        } else if (c == ';' || c == ':') {
+            parameters[count++] = {value, sub};
+            value = 0;
+            sub = c == ':';
+        } else {
+            return;  // a private sequence (ESC [ ? ... m, ESC [ > ... m) sets no attribute
+        }
+    }
+    parameters[count++] = {value, sub};
+    terminal_sgr::apply(parameters, count, style);
+}

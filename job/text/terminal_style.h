@@ -1,0 +1,182 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+// How a terminal's character attributes print on white paper.
+//
+// `TerminalStyle` is what the SGR sequences of the text have set, as a
+// terminal keeps it; `PrintStyle` is what a cell prints in: a font style,
+// lines, and colours already settled for paper (reverse swapped, faint
+// lightened, ink too light to read on white darkened). The layout and the
+// prolog only ever see a PrintStyle.
+
+// A colour of the text: the terminal's default, one of its 256 palette
+// entries, or red, green and blue.
+struct TerminalColour {
+    enum Kind : unsigned char { kDefault, kPalette, kRgb };
+    Kind kind = kDefault;
+    std::uint32_t value = 0;  // palette index, or 0xRRGGBB
+    friend bool operator==(const TerminalColour&, const TerminalColour&) = default;
+};
+
+struct TerminalStyle {
+    static constexpr unsigned kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8, kFaint = 16,
+                              kReverse = 32;
+    unsigned flags = 0;
+    TerminalColour fg;
+    TerminalColour bg;
+    friend bool operator==(const TerminalStyle&, const TerminalStyle&) = default;
+};
+
+struct PrintStyle {
+    // Bits of `flags`: the font style is flags & 3 (0 regular, 1 bold,
+    // 2 italic, 3 bold italic), then the lines drawn with the run.
+    static constexpr unsigned kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8;
+    static constexpr std::int32_t kNoBackground = -1;
+    std::uint32_t fg = 0;  // 0xRRGGBB; black on paper
+    std::int32_t bg = kNoBackground;
+    unsigned flags = 0;
+    unsigned font_style() const { return flags & 3; }
+    // Whether the run needs its place on the row: a box behind it or a line with it.
+    bool placed() const { return bg != kNoBackground || (flags & (kUnderline | kStrike)) != 0; }
+    friend bool operator==(const PrintStyle&, const PrintStyle&) = default;
+};
+
+namespace terminal_colours {
+
+// The usual xterm palette: 16 named colours, a 6x6x6 cube, 24 greys.
+constexpr std::uint32_t kNamed[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                      0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                      0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+constexpr std::uint32_t palette(std::uint32_t index) {
+    if (index < 16) return kNamed[index];
+    if (index < 232) {
+        constexpr std::uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+        const std::uint32_t n = index - 16;
+        return kLevels[n / 36] << 16 | kLevels[n / 6 % 6] << 8 | kLevels[n % 6];
+    }
+    const std::uint32_t grey = 8 + 10 * (index - 232);
+    return grey << 16 | grey << 8 | grey;
+}
+
+// A channel of sRGB as light, from a table: a log with a colour on every
+// line asks for it at every sequence.
+inline double linear(std::uint32_t channel) {
+    static const auto kLinear = [] {
+        std::array<double, 256> table{};
+        for (std::size_t i = 0; i < 256; ++i) {
+            const double c = static_cast<double>(i) / 255.0;
+            table[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return kLinear[channel & 0xFF];
+}
+
+inline std::uint32_t gamma_encoded(double linear) {
+    const double c =
+        linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return static_cast<std::uint32_t>(std::lround(std::fmin(1.0, std::fmax(0.0, c)) * 255));
+}
+
+// Relative luminance, as WCAG defines it: 0 black, 1 white.
+inline double luminance(std::uint32_t rgb) {
+    return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) +
+           0.0722 * linear(rgb & 0xFF);
+}
+
+// Ink above this luminance is too light to read on white paper (yellow,
+// cyan, light grey, white: a palette made for a dark screen); it is
+// darkened to kReadable in the same hue, which reads at about 5:1 on white.
+constexpr double kTooLight = 0.4;
+constexpr double kReadable = 0.18;
+
+inline std::uint32_t readable_on_white(std::uint32_t rgb) {
+    const double l = luminance(rgb);
+    if (l <= kTooLight) return rgb;
+    const double k = kReadable / l;
+    return gamma_encoded(linear(rgb >> 16 & 0xFF) * k) << 16 |
+           gamma_encoded(linear(rgb >> 8 & 0xFF) * k) << 8 | gamma_encoded(linear(rgb & 0xFF) * k);
+}
+
+// Faint ink: half way to white.
+constexpr std::uint32_t faint(std::uint32_t rgb) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t c = rgb >> shift & 0xFF;
+        out |= (c + (255 - c) / 2) << shift;
+    }
+    return out;
+}
+
+inline std::uint32_t rgb_of(const TerminalColour& colour, std::uint32_t default_rgb) {
+    switch (colour.kind) {
+        case TerminalColour::kPalette:
+            return palette(colour.value);
+        case TerminalColour::kRgb:
+            return colour.value;
+        default:
+            return default_rgb;
+    }
+}
+
+}  // namespace terminal_colours
+
+// The cell's print style: on paper the default ink is black and the
+// default background the paper itself; reverse swaps them, so that a
+// reverse cell of default colours is white on a black box. Ink on the
+// paper is kept readable; ink on a box the text chose stays as chosen.
+inline PrintStyle print_style(const TerminalStyle& t) {
+    using namespace terminal_colours;
+    PrintStyle p;
+    p.flags = t.flags & (PrintStyle::kBold | PrintStyle::kItalic | PrintStyle::kUnderline |
+                         PrintStyle::kStrike);
+    if (t.fg.kind == TerminalColour::kDefault && t.bg.kind == TerminalColour::kDefault &&
+        (t.flags & (TerminalStyle::kFaint | TerminalStyle::kReverse)) == 0)
+        return p;
+    const bool reverse = (t.flags & TerminalStyle::kReverse) != 0;
+    const TerminalColour& ink = reverse ? t.bg : t.fg;
+    const TerminalColour& box = reverse ? t.fg : t.bg;
+    std::uint32_t fg = rgb_of(ink, reverse ? 0xFFFFFF : 0x000000);
+    if (box.kind != TerminalColour::kDefault || reverse) {
+        p.bg = static_cast<std::int32_t>(rgb_of(box, 0x000000));
+    }
+    if ((t.flags & TerminalStyle::kFaint) != 0) fg = faint(fg);
+    p.fg = p.bg == PrintStyle::kNoBackground ? readable_on_white(fg) : fg;
+    return p;
+}
+
+// The print styles of the last attributes seen, by a hash of them: a
+// coloured log or a highlighted listing uses a few styles over and over,
+// and darkening a colour costs powers.
+class PrintStyles {
+   public:
+    const PrintStyle& of(const TerminalStyle& t) {
+        static const PrintStyle kDefault{};
+        if (t.flags == 0 && t.fg.kind == TerminalColour::kDefault &&
+            t.bg.kind == TerminalColour::kDefault)
+            return kDefault;
+        const std::uint64_t fg = std::uint64_t{t.fg.kind} << 32 | t.fg.value;
+        const std::uint64_t bg =
+            std::uint64_t{t.bg.kind} << 32 | t.bg.value | std::uint64_t{t.flags} << 40;
+        const auto hash =
+            static_cast<std::uint32_t>((fg * 0x9E3779B97F4A7C15u ^ bg) * 0xC2B2AE3D27D4EB4Fu >> 59);
+        Entry& entry = entries_[hash];
+        if (entry.fg != fg || entry.bg != bg) [[unlikely]]
+            entry = {fg, bg, print_style(t)};
+        return entry.print;
+    }
+
+   private:
+    static constexpr std::uint32_t kEntries = 32;  // the hash's 5 bits
+    struct Entry {
+        std::uint64_t fg = ~std::uint64_t{0};  // no style's key
+        std::uint64_t bg = 0;
+        PrintStyle print;
+    };
+    std::array<Entry, kEntries> entries_{};
+};
