@@ -252,7 +252,8 @@ class Rows {
     // Printable ASCII with the backslashes and parentheses that the bits of
     // `escapes` mark (bit i for byte i), each one character of two bytes'
     // text.
-    void add_escaped(const unsigned char* bytes, std::size_t count, std::uint64_t escapes) {
+    [[gnu::always_inline]] void add_escaped(const unsigned char* bytes, std::size_t count,
+                                            std::uint64_t escapes) {
         if (slow_ || dirty_ || pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
             add_escaped_piecewise(bytes, count, escapes);
             return;

@@ -173,8 +173,9 @@ inline void add_boxes(TextState& state, Layout& layout, std::size_t count) {
 // Printable ASCII, with the backslashes and parentheses that `escapes`
 // marks.
 template <class Layout>
-inline void add_plain_run(TextState& state, Layout& layout, const unsigned char* bytes,
-                          std::size_t count, std::uint64_t escapes) {
+[[gnu::always_inline]] inline void add_plain_run(TextState& state, Layout& layout,
+                                                 const unsigned char* bytes, std::size_t count,
+                                                 std::uint64_t escapes) {
     // An ASCII byte ends a sequence left open.
     if (state.decoder.pending() != 0) [[unlikely]]
         add_boxes(state, layout, state.decoder.interrupt());
@@ -298,8 +299,8 @@ inline void give_back(const TextRules& rules, TextState& state, Layout& layout) 
 // it breaks, and the rest of the piece when its end cuts the sequence,
 // which the next span goes on with.
 template <class Layout>
-inline std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
-                              const unsigned char* at) {
+[[gnu::noinline]] std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
+                                         const unsigned char* at) {
     using Step = TerminalDecoder::Step;
     // Most are control sequences of a few numbers, whole in the piece.
     if (piece.end - at > 2 && at[1] == '[') [[likely]] {
@@ -365,7 +366,7 @@ inline std::size_t go_on_with_sequence(const TextRules& rules, TextState& state,
 // A control byte of terminal text. Returns false for one that the common
 // rules take.
 template <class Layout>
-inline bool add_terminal_control(TextState& state, Layout& layout, unsigned char c) {
+[[gnu::noinline]] bool add_terminal_control(TextState& state, Layout& layout, unsigned char c) {
     if (state.backspace && c != '\b') {  // a BS that no character follows
         state.backspace = false;
         add_star(state, layout);
@@ -390,10 +391,12 @@ inline bool add_terminal_control(TextState& state, Layout& layout, unsigned char
 }
 
 // The byte at `at`, which is not plain, with the bytes of its character.
-// Returns the bytes taken.
+// Returns the bytes taken. In the loop over the chunk's bytes: a call for
+// each would cost as much as the common cases themselves.
 template <class Layout>
-inline std::size_t add_special(const TextRules& rules, TextState& state, Layout& layout,
-                               const Piece& piece, const unsigned char* at) {
+[[gnu::always_inline]] inline std::size_t add_special(const TextRules& rules, TextState& state,
+                                                      Layout& layout, const Piece& piece,
+                                                      const unsigned char* at) {
     const unsigned char c = *at;
     if (c >= 0x80) {
         if (rules.utf8) return add_utf8(state, layout, piece, at);
@@ -407,7 +410,11 @@ inline std::size_t add_special(const TextRules& rules, TextState& state, Layout&
     if (rules.terminal && c < 0x20) [[unlikely]] {
         if (c == 0x1B) return add_escape(state, layout, piece, at);
         const bool lone_cr = c == '\r' && (at + 1 == piece.end || at[1] != '\n');
-        if ((c != '\r' || lone_cr) && add_terminal_control(state, layout, c)) return 1;
+        // Only a BS, a lone CR and a BS before any other control byte are
+        // the terminal's; the line ends stay in the line.
+        if ((c == '\b' || lone_cr || (state.backspace && c != '\r')) &&
+            add_terminal_control(state, layout, c))
+            return 1;
     }
     switch (c) {
         case '\n':
@@ -449,10 +456,9 @@ inline std::size_t add_special(const TextRules& rules, TextState& state, Layout&
 // `escapes`. Returns where the bytes taken end: at + count, or past it
 // where a sequence reaches on.
 template <class Layout>
-inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, Layout& layout,
-                                      const Piece& piece, const unsigned char* at,
-                                      std::size_t count, std::uint64_t bits,
-                                      std::uint64_t escapes) {
+[[gnu::always_inline]] inline const unsigned char* add_chunk(
+    const TextRules& rules, TextState& state, Layout& layout, const Piece& piece,
+    const unsigned char* at, std::size_t count, std::uint64_t bits, std::uint64_t escapes) {
     const unsigned char* done = at;  // the bytes before it are taken
     while (bits != 0) {
         const auto place = static_cast<unsigned>(__builtin_ctzll(bits));
