@@ -317,7 +317,7 @@ class Rows {
     }
 
    public:
-    void add(Glyph glyph) {
+    [[gnu::always_inline]] void add(Glyph glyph) {
         if (slow_) [[unlikely]]
             under_pos_ = std::min(under_count_, under_pos_ + 1);
         add_one(glyph);
@@ -380,12 +380,16 @@ class Rows {
         PrintStyle style;
     };
 
-    void add_one(Glyph glyph) {
+    [[gnu::always_inline]] void add_one(Glyph glyph) {
         const RowGlyph g = (*glyphs_)[glyph];
         if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]]
             cut_rows_before(g.width);
-        if (dirty_ || (g.set != set_ && g.set != RowGlyph::kAnySet)) [[unlikely]]
-            change(g.set);
+        if (dirty_ || (g.set != set_ && g.set != RowGlyph::kAnySet)) [[unlikely]] {
+            if (!dirty_ && !shown_.placed())
+                change_set(g.set);
+            else
+                change(g.set);
+        }
         unsigned char* const out = row_ + size_;
         std::memcpy(out, g.bytes, sizeof g.bytes);
         size_ += g.size;
@@ -393,6 +397,21 @@ class Rows {
         units_ += g.width;
         last_width_ = g.width;
         if (units_ <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
+    }
+
+    // What change() writes for a change of set alone, in a string whose
+    // style has no box or line, as mixed scripts ask for it at every word:
+    // ")show" CR LF "U<n>(".
+    void change_set(unsigned char set) {
+        static constexpr std::size_t kSize = 10;
+        unsigned char* const out = put_bytes(row_ + size_, ")show\r\nU");
+        out[0] = static_cast<unsigned char>('0' + set);
+        out[1] = '(';
+        set_ = set;
+        shown_ = style_;
+        slow_ = under_count_ != 0;
+        size_ += kSize;
+        open_at(size_);
     }
 
     // Rows are cut until a character `width` wide fits.

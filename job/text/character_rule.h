@@ -142,7 +142,7 @@ inline void overstrike(TextState& state, Layout& layout, Glyph next) {
 }
 
 template <class Layout>
-inline void add_glyph(TextState& state, Layout& layout, Glyph glyph) {
+[[gnu::always_inline]] inline void add_glyph(TextState& state, Layout& layout, Glyph glyph) {
     if (state.backspace) [[unlikely]] {
         overstrike(state, layout, glyph);
         return;
@@ -198,7 +198,8 @@ template <class Layout>
 // A character of UTF-8 text. A combining mark after an ASCII letter takes
 // its place as the composed letter where a set has one.
 template <class Layout>
-inline void add_character(TextState& state, Layout& layout, char32_t code_point) {
+[[gnu::always_inline]] inline void add_character(TextState& state, Layout& layout,
+                                                 char32_t code_point) {
     if (is_combining_mark(code_point) && state.letter != 0) [[unlikely]] {
         const char32_t composed = composed_letter(state.letter, code_point);
         if (composed != 0) {
