@@ -120,7 +120,7 @@ class TerminalDecoder {
         return step;
     }
 
-    unsigned char held_[kHeld];
+    unsigned char held_[kHeld] = {};
     std::size_t size_ = 0;
     State state_ = State::idle;
 };

@@ -37,10 +37,10 @@ SheetGeometry columns(std::uint32_t count, std::uint32_t rows = 60) {
 // all at once), or cut once at `cut`.
 std::string rows_of(const std::string& text, std::size_t span = 0, std::size_t cut = 0,
                     const SheetGeometry& geometry = columns(80), int font = 1) {
-    static const StyledRowGlyphs kGlyphs[3] = {styled_row_glyphs(1), styled_row_glyphs(2),
-                                               styled_row_glyphs(3)};
+    static const StyledRowGlyphs kFontGlyphs[3] = {styled_row_glyphs(1), styled_row_glyphs(2),
+                                                   styled_row_glyphs(3)};
     Recorder recorder;
-    Rows<Recorder> rows(geometry, kGlyphs[font - 1], recorder);
+    Rows<Recorder> rows(geometry, kFontGlyphs[font - 1], recorder);
     const TextRules rules{3, 0, true, true};  // UTF-8, terminal text
     TextState state;
     const SpecialBits bits = body_kernels()[0].special_bits;
