@@ -20,6 +20,10 @@ struct HeaderGlyphs {
     void add_plain(const unsigned char* bytes, std::size_t count) {
         glyphs.insert(glyphs.end(), bytes, bytes + count);
     }
+    // A backslash or parenthesis is the glyph of its own code.
+    void add_escaped(const unsigned char* bytes, std::size_t count, std::uint64_t) {
+        add_plain(bytes, count);
+    }
     void add(Glyph glyph) { glyphs.push_back(glyph); }
     void drop_last(Glyph) { glyphs.pop_back(); }
     // A title is not read as terminal text.

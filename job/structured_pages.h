@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <utility>
@@ -46,13 +48,23 @@ class PageWriter {
         output_.write_text("(Page " + label + " of " + std::to_string(sheets_) + ")HP\n");
     }
 
-    void row(std::span<const unsigned char> text) { output_.write_plain(text.data(), text.size()); }
+    // The row stays readable 64 bytes on from its start, and 16 past its
+    // end (job/layout/rows.h): most rows take one copy of 64 bytes, and no
+    // branch on their size.
+    void row(std::span<const unsigned char> text) {
+        const std::size_t size = text.size();
+        unsigned char* const to = output_.reserve(size + kRowCopy);
+        std::memcpy(to, text.data(), kRowCopy);
+        for (std::size_t i = kRowCopy; i < size; i += 16) std::memcpy(to + i, text.data() + i, 16);
+        output_.commit(to + size);
+    }
 
     void end_sheet() { output_.write_text("EP\n"); }
 
     std::uint64_t pages() const { return pages_; }
 
    private:
+    static constexpr std::size_t kRowCopy = 64;
     TextModeWriter& output_;
     std::string header_;  // empty: no header
     std::uint64_t sheets_;

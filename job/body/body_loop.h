@@ -5,6 +5,7 @@
 
 #include "job/body/body_tables.h"
 #include "job/io/text_mode_writer.h"
+#include "job/text/character_text.h"
 #include "job/text/utf8_decoder.h"
 
 // The loop that turns the text into the strings of the job's body: each
@@ -50,8 +51,9 @@ struct BodyKernel {
     // After the last span: what the state still holds.
     void (*finish)(const BodyTables& tables, BodyState& state, TextModeWriter& output);
     // The bytes of the 64 at `chunk` that are not plain, one bit each: the
-    // structured job's layout takes the runs between them whole.
-    std::uint64_t (*special_bits)(const unsigned char* chunk);
+    // structured job's layout takes the runs between them whole, and the
+    // escaped ones with them.
+    SpecialBytes (*special_bits)(const unsigned char* chunk);
 };
 
 // Every kernel built in, the portable one first and the fastest last.

@@ -16,7 +16,7 @@
 using ConvertEntry = void(const BodyTables& tables, BodyState& state, TextModeWriter& output,
                           std::span<const unsigned char> bytes);
 using FinishEntry = void(const BodyTables& tables, BodyState& state, TextModeWriter& output);
-using SpecialBitsEntry = std::uint64_t(const unsigned char* chunk);
+using SpecialBitsEntry = SpecialBytes(const unsigned char* chunk);
 
 namespace portable_kernel {
 ConvertEntry convert;

@@ -59,7 +59,9 @@
 //
 // The sink gets:
 //   begin_sheet()                          before the first row of a sheet
-//   row(std::span<const unsigned char>)    the row's marks, string and command
+//   row(std::span<const unsigned char>)    the row's marks, string and command,
+//                                          readable 64 bytes on from its start
+//                                          and 16 past its end
 //   end_sheet()                            after its last row
 
 // What a glyph of the font sets is to a row: its text and width, and the
@@ -247,9 +249,52 @@ class Rows {
         last_width_ = last_width;
     }
 
+    // Printable ASCII with the backslashes and parentheses that the bits of
+    // `escapes` mark (bit i for byte i), each one character of two bytes'
+    // text.
+    [[gnu::always_inline]] void add_escaped(const unsigned char* bytes, std::size_t count,
+                                            std::uint64_t escapes) {
+        if (slow_ || dirty_ || pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
+            add_escaped_piecewise(bytes, count, escapes);
+            return;
+        }
+        unsigned char* out = row_ + size_;
+        std::size_t from = 0;
+        for (; escapes != 0; escapes &= escapes - 1) {
+            const auto at = static_cast<std::size_t>(__builtin_ctzll(escapes));
+            copy_plain(out, bytes + from, at - from);
+            out += at - from;
+            out[0] = '\\';
+            out[1] = bytes[at];
+            out += 2;
+            from = at + 1;
+        }
+        copy_plain(out, bytes + from, count - from);
+        size_ = static_cast<std::size_t>(out - row_) + (count - from);
+        count_ += static_cast<std::uint32_t>(count);
+        units_ += static_cast<std::uint32_t>(count) * pitch_;
+        last_width_ = pitch_;
+        mark_cut();
+    }
+
    private:
-    // Plain bytes that may reach past the cut.
-    void add_plain_cut(const unsigned char* bytes, std::size_t count) {
+    // The same piece by piece, where the glyphs' widths differ, the row may
+    // be cut or the style changes.
+    [[gnu::noinline]] void add_escaped_piecewise(const unsigned char* bytes, std::size_t count,
+                                                 std::uint64_t escapes) {
+        std::size_t from = 0;
+        for (; escapes != 0; escapes &= escapes - 1) {
+            const auto at = static_cast<std::size_t>(__builtin_ctzll(escapes));
+            if (at != from) add_plain(bytes + from, at - from);
+            add(bytes[at]);
+            from = at + 1;
+        }
+        if (count != from) add_plain(bytes + from, count - from);
+    }
+
+    // Plain bytes that may reach past the cut, kept out of the line so that
+    // the common case above inlines.
+    [[gnu::noinline]] void add_plain_cut(const unsigned char* bytes, std::size_t count) {
         while (count != 0) {
             if (units_ <= wrapped_units_) {
                 const std::size_t taken = take_within(bytes, count, wrapped_units_, cut_chars_);
@@ -272,7 +317,7 @@ class Rows {
     }
 
    public:
-    void add(Glyph glyph) {
+    [[gnu::always_inline]] void add(Glyph glyph) {
         if (slow_) [[unlikely]]
             under_pos_ = std::min(under_count_, under_pos_ + 1);
         add_one(glyph);
@@ -322,8 +367,8 @@ class Rows {
     // (48 bytes), twice where a set's change before a struck-over glyph
     // stays, and a move back for a second glyph in the cell.
     static constexpr std::size_t kChangeRoom = 160;
-    // ")x w Z" CR LF "()R" or ")W", CR LF, and the room of a copy's last 16 bytes.
-    static constexpr std::size_t kCopied = 16;
+    // ")x w Z" CR LF "()R" or ")W", CR LF, and the room of a copy's last 32 bytes.
+    static constexpr std::size_t kCopied = 32;
     static constexpr std::size_t kFrame = 48 + kCopied;
     // Before a row: "NC" CR LF, the change to the next column, and "n N",
     // the line number, up to 20 digits.
@@ -335,13 +380,16 @@ class Rows {
         PrintStyle style;
     };
 
-    void add_one(Glyph glyph) {
+    [[gnu::always_inline]] void add_one(Glyph glyph) {
         const RowGlyph g = (*glyphs_)[glyph];
-        if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]] {
-            while (units_ + g.width > row_units_ && count_ != 0) cut_row();
+        if (units_ + g.width > row_units_ && count_ != 0) [[unlikely]]
+            cut_rows_before(g.width);
+        if (dirty_ || (g.set != set_ && g.set != RowGlyph::kAnySet)) [[unlikely]] {
+            if (!dirty_ && !shown_.placed())
+                change_set(g.set);
+            else
+                change(g.set);
         }
-        if (dirty_ || (g.set != set_ && g.set != RowGlyph::kAnySet)) [[unlikely]]
-            change(g.set);
         unsigned char* const out = row_ + size_;
         std::memcpy(out, g.bytes, sizeof g.bytes);
         size_ += g.size;
@@ -349,6 +397,26 @@ class Rows {
         units_ += g.width;
         last_width_ = g.width;
         if (units_ <= wrapped_units_ && glyph != kWideBoxLeft) mark_cut();
+    }
+
+    // What change() writes for a change of set alone, in a string whose
+    // style has no box or line, as mixed scripts ask for it at every word:
+    // ")show" CR LF "U<n>(".
+    void change_set(unsigned char set) {
+        static constexpr std::size_t kSize = 10;
+        unsigned char* const out = put_bytes(row_ + size_, ")show\r\nU");
+        out[0] = static_cast<unsigned char>('0' + set);
+        out[1] = '(';
+        set_ = set;
+        shown_ = style_;
+        slow_ = under_count_ != 0;
+        size_ += kSize;
+        open_at(size_);
+    }
+
+    // Rows are cut until a character `width` wide fits.
+    [[gnu::noinline]] void cut_rows_before(std::uint32_t width) {
+        while (units_ + width > row_units_ && count_ != 0) cut_row();
     }
 
     // Before `count` characters of the open set: the style's change, and
@@ -575,10 +643,16 @@ class Rows {
         return taken;
     }
 
-    // Copies `count` bytes 16 at a time: the row has room for 16 more past
-    // its end, and the text stays readable as far (job/text/character_rule.h).
+    // Copies `count` bytes 32 at a time, at least once: the row has room for
+    // 32 more past its end, and the text stays readable as far
+    // (job/text/character_rule.h). A branch on the run's size would go
+    // wrong as often as the sizes change.
     static void copy_plain(unsigned char* to, const unsigned char* from, std::size_t count) {
-        for (std::size_t i = 0; i < count; i += kCopied) std::memcpy(to + i, from + i, kCopied);
+        std::size_t i = 0;
+        do {
+            std::memcpy(to + i, from + i, kCopied);
+            i += kCopied;
+        } while (i < count);
     }
 
     void mark_cut() {

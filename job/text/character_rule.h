@@ -42,7 +42,11 @@
 //   add_plain(const unsigned char* bytes, std::size_t count)
 //                      printable ASCII that needs no escape, each byte one
 //                      character of the family's own font; the bytes stay
-//                      readable 16 past the last
+//                      readable 32 past the last
+//   add_escaped(const unsigned char* bytes, std::size_t count, std::uint64_t escapes)
+//                      the same with backslashes and parentheses among
+//                      them, each one character: bit i of `escapes` for
+//                      byte i (count is 64 at most)
 //   add(Glyph glyph)   any other character
 //   drop_last(Glyph)   the last character, `glyph`, goes: a mark composed
 //                      with it, a character struck over
@@ -56,7 +60,8 @@
 //
 // The bytes that are not plain are found 64 at a time by `SpecialBits`,
 // the body loop's masks (job/body/kernels.h): the runs between them go to
-// the layout whole.
+// the layout whole, and with them the backslashes and parentheses, which
+// source text is full of.
 
 struct TextRules {
     std::uint32_t tab_fill = 3;        // blanks of a tab
@@ -89,16 +94,17 @@ struct TextState {
     std::unique_ptr<unsigned char[]> lookahead;
 };
 
-// Bit i set for each byte i of the 64 at `chunk` that is not plain
-// (is_plain_byte).
-using SpecialBits = std::uint64_t (*)(const unsigned char* chunk);
+// The bytes of the 64 at `chunk` that are not plain (is_plain_byte), the
+// backslashes and parentheses apart, one bit each.
+using SpecialBits = SpecialBytes (*)(const unsigned char* chunk);
 
 namespace character_rule {
 
 constexpr std::size_t kChunk = 64;
 // The bytes past a run of plain bytes or the lead of a UTF-8 sequence that
-// may be read: a layout copies runs 16 bytes at a time.
-constexpr std::size_t kReadAhead = 16;
+// may be read: a layout copies runs 32 bytes at a time, so that most runs
+// take one copy of a size that does not depend on them.
+constexpr std::size_t kReadAhead = 32;
 constexpr unsigned char kStars[kReadAhead] = {kStar};
 
 // The bytes of the span that the rules look at: `offset` is the place of
@@ -136,7 +142,7 @@ inline void overstrike(TextState& state, Layout& layout, Glyph next) {
 }
 
 template <class Layout>
-inline void add_glyph(TextState& state, Layout& layout, Glyph glyph) {
+[[gnu::always_inline]] inline void add_glyph(TextState& state, Layout& layout, Glyph glyph) {
     if (state.backspace) [[unlikely]] {
         overstrike(state, layout, glyph);
         return;
@@ -164,21 +170,25 @@ inline void add_boxes(TextState& state, Layout& layout, std::size_t count) {
     for (; count > 0; --count) add_glyph(state, layout, kBox);
 }
 
+// Printable ASCII, with the backslashes and parentheses that `escapes`
+// marks.
 template <class Layout>
-inline void add_plain_run(TextState& state, Layout& layout, const unsigned char* bytes,
-                          std::size_t count) {
+[[gnu::always_inline]] inline void add_plain_run(TextState& state, Layout& layout,
+                                                 const unsigned char* bytes, std::size_t count,
+                                                 std::uint64_t escapes) {
     // An ASCII byte ends a sequence left open.
     if (state.decoder.pending() != 0) [[unlikely]]
         add_boxes(state, layout, state.decoder.interrupt());
     if (state.backspace) [[unlikely]] {
         overstrike(state, layout, bytes[0]);
         ++bytes;
+        escapes >>= 1;
         if (--count == 0) {
             state.letter = 0;
             return;
         }
     }
-    layout.add_plain(bytes, count);
+    layout.add_escaped(bytes, count, escapes);
     state.column += count;
     const unsigned char last = bytes[count - 1];
     state.last = last;
@@ -188,7 +198,8 @@ inline void add_plain_run(TextState& state, Layout& layout, const unsigned char*
 // A character of UTF-8 text. A combining mark after an ASCII letter takes
 // its place as the composed letter where a set has one.
 template <class Layout>
-inline void add_character(TextState& state, Layout& layout, char32_t code_point) {
+[[gnu::always_inline]] inline void add_character(TextState& state, Layout& layout,
+                                                 char32_t code_point) {
     if (is_combining_mark(code_point) && state.letter != 0) [[unlikely]] {
         const char32_t composed = composed_letter(state.letter, code_point);
         if (composed != 0) {
@@ -276,7 +287,7 @@ inline void give_back(const TextRules& rules, TextState& state, Layout& layout) 
     const Piece piece{text, text + size, state.text_bytes};
     for (const unsigned char* at = text; at < text + size;) {
         if (is_plain_byte(*at)) {
-            add_plain_run(state, layout, at, 1);
+            add_plain_run(state, layout, at, 1, 0);
             ++at;
         } else {
             at += add_special(rules, state, layout, piece, at);
@@ -289,8 +300,8 @@ inline void give_back(const TextRules& rules, TextState& state, Layout& layout) 
 // it breaks, and the rest of the piece when its end cuts the sequence,
 // which the next span goes on with.
 template <class Layout>
-inline std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
-                              const unsigned char* at) {
+[[gnu::noinline]] std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
+                                         const unsigned char* at) {
     using Step = TerminalDecoder::Step;
     // Most are control sequences of a few numbers, whole in the piece.
     if (piece.end - at > 2 && at[1] == '[') [[likely]] {
@@ -356,7 +367,7 @@ inline std::size_t go_on_with_sequence(const TextRules& rules, TextState& state,
 // A control byte of terminal text. Returns false for one that the common
 // rules take.
 template <class Layout>
-inline bool add_terminal_control(TextState& state, Layout& layout, unsigned char c) {
+[[gnu::noinline]] bool add_terminal_control(TextState& state, Layout& layout, unsigned char c) {
     if (state.backspace && c != '\b') {  // a BS that no character follows
         state.backspace = false;
         add_star(state, layout);
@@ -381,10 +392,12 @@ inline bool add_terminal_control(TextState& state, Layout& layout, unsigned char
 }
 
 // The byte at `at`, which is not plain, with the bytes of its character.
-// Returns the bytes taken.
+// Returns the bytes taken. In the loop over the chunk's bytes: a call for
+// each would cost as much as the common cases themselves.
 template <class Layout>
-inline std::size_t add_special(const TextRules& rules, TextState& state, Layout& layout,
-                               const Piece& piece, const unsigned char* at) {
+[[gnu::always_inline]] inline std::size_t add_special(const TextRules& rules, TextState& state,
+                                                      Layout& layout, const Piece& piece,
+                                                      const unsigned char* at) {
     const unsigned char c = *at;
     if (c >= 0x80) {
         if (rules.utf8) return add_utf8(state, layout, piece, at);
@@ -398,7 +411,11 @@ inline std::size_t add_special(const TextRules& rules, TextState& state, Layout&
     if (rules.terminal && c < 0x20) [[unlikely]] {
         if (c == 0x1B) return add_escape(state, layout, piece, at);
         const bool lone_cr = c == '\r' && (at + 1 == piece.end || at[1] != '\n');
-        if ((c != '\r' || lone_cr) && add_terminal_control(state, layout, c)) return 1;
+        // Only a BS, a lone CR and a BS before any other control byte are
+        // the terminal's; the line ends stay in the line.
+        if ((c == '\b' || lone_cr || (state.backspace && c != '\r')) &&
+            add_terminal_control(state, layout, c))
+            return 1;
     }
     switch (c) {
         case '\n':
@@ -435,18 +452,21 @@ inline std::size_t add_special(const TextRules& rules, TextState& state, Layout&
     }
 }
 
-// The `count` bytes (64 at most) at `at`, whose bytes that are not plain
-// are the bits of `bits`. Returns where the bytes taken end: at + count,
-// or past it where a sequence reaches on.
+// The `count` bytes (64 at most) at `at`, whose bytes that need the rule
+// are the bits of `bits`, and the backslashes and parentheses those of
+// `escapes`. Returns where the bytes taken end: at + count, or past it
+// where a sequence reaches on.
 template <class Layout>
-inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, Layout& layout,
-                                      const Piece& piece, const unsigned char* at,
-                                      std::size_t count, std::uint64_t bits) {
+[[gnu::always_inline]] inline const unsigned char* add_chunk(
+    const TextRules& rules, TextState& state, Layout& layout, const Piece& piece,
+    const unsigned char* at, std::size_t count, std::uint64_t bits, std::uint64_t escapes) {
     const unsigned char* done = at;  // the bytes before it are taken
     while (bits != 0) {
-        const unsigned char* const special = at + __builtin_ctzll(bits);
+        const auto place = static_cast<unsigned>(__builtin_ctzll(bits));
+        const unsigned char* const special = at + place;
         if (special != done)
-            add_plain_run(state, layout, done, static_cast<std::size_t>(special - done));
+            add_plain_run(state, layout, done, static_cast<std::size_t>(special - done),
+                          (escapes & ((std::uint64_t{1} << place) - 1)) >> (done - at));
         done = special + add_special(rules, state, layout, piece, special);
         // The bits of the bytes taken go, a sequence's own with them.
         const auto taken = static_cast<std::size_t>(done - at);
@@ -454,7 +474,8 @@ inline const unsigned char* add_chunk(const TextRules& rules, TextState& state, 
     }
     const unsigned char* const end = at + count;
     if (done < end) {
-        add_plain_run(state, layout, done, static_cast<std::size_t>(end - done));
+        add_plain_run(state, layout, done, static_cast<std::size_t>(end - done),
+                      escapes >> (done - at));
         done = end;
     }
     return done;
@@ -550,8 +571,10 @@ void character_rule::convert_span(const TextRules& rules, TextState& state, Layo
         at += 3;
     const Piece piece{bytes.data(), end, offset};
     // Whole chunks while a sequence at the chunk's end can be read whole.
-    while (static_cast<std::size_t>(end - at) >= kChunk + kReadAhead)
-        at = add_chunk(rules, state, layout, piece, at, kChunk, special_bits(at));
+    while (static_cast<std::size_t>(end - at) >= kChunk + kReadAhead) {
+        const SpecialBytes bits = special_bits(at);
+        at = add_chunk(rules, state, layout, piece, at, kChunk, bits.ruled, bits.escaped);
+    }
     // The last bytes, in a copy with room after them.
     alignas(16) unsigned char last[2 * kChunk + kReadAhead] = {};
     const auto left = static_cast<std::size_t>(end - at);
@@ -569,8 +592,9 @@ void character_rule::convert_span(const TextRules& rules, TextState& state, Layo
             std::min<std::size_t>(kChunk, static_cast<std::size_t>(last + left - from));
         const std::uint64_t within =
             count == kChunk ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        from =
-            add_chunk(rules, state, layout, last_piece, from, count, special_bits(from) & within);
+        const SpecialBytes bits = special_bits(from);
+        from = add_chunk(rules, state, layout, last_piece, from, count, bits.ruled & within,
+                         bits.escaped & within);
     }
     // A CR held back breaks a sequence that the span's end cut.
     if (state.held_cr && state.sequence.pending()) [[unlikely]]

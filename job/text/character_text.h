@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // How a character goes into a PostScript string of the job, for every
@@ -41,6 +42,15 @@ constexpr bool is_plain_byte(unsigned char c) {
     return c >= 0x20 && c < 0x7F && c != '\\' && c != '(' && c != ')';
 }
 
+// Bit i for byte i of 64 bytes of the text: those that need the character
+// rule (none is_plain_byte, nor a backslash or parenthesis), and the
+// backslashes and parentheses, which go into a string with the plain
+// bytes around them.
+struct SpecialBytes {
+    std::uint64_t ruled;
+    std::uint64_t escaped;
+};
+
 // What a byte that cannot print becomes: a control byte, and a byte from
 // 0x80 of text that is not UTF-8.
 constexpr unsigned char kStar = '*';
@@ -49,10 +59,11 @@ constexpr unsigned char kStar = '*';
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr unsigned char kByteOrderMarkBytes[3] = {0xEF, 0xBB, 0xBF};
 
-// Blanks for the widest tab (10), stored 16 at a time from any of them.
-constexpr unsigned char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+// Blanks for the widest tab (10), readable 32 on from any of them.
+constexpr unsigned char kBlanks[48] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // Between two strings of one printed line where the font set changes: the
 // string begun ends, and the next goes on in set `set`. Its LF leaves the

@@ -226,7 +226,7 @@ std::string lay_out(const SheetGeometry& geometry, int font, const std::string& 
     const RowGlyphs glyphs = row_glyphs(font);
     Rows<Recorder> layout(geometry, glyphs, recorder);
     for (const char c : text) {
-        const unsigned char code[16] = {static_cast<unsigned char>(c)};  // read 16 at a time
+        const unsigned char code[32] = {static_cast<unsigned char>(c)};  // read 32 at a time
         if (c == '\n')
             layout.end_line();
         else if (c == '\f')

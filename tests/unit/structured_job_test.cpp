@@ -158,6 +158,50 @@ TEST(StructuredJob, EveryKernelAndBlockSizeWritesTheSameJob) {
     }
 }
 
+// A text with a header is laid out twice, and the first pass only counts
+// the sheets: its count is the sheets that the second writes, each "Page k
+// of N", for rows cut at every place, around the halves of wide characters
+// too, in columns, with line numbers.
+TEST(StructuredJob, TheCountedSheetsAreTheWrittenOnes) {
+    std::mt19937 random(20270103);
+    const TempDir dir;
+    std::string wide;
+    for (std::size_t n = 0; n < 90; ++n)
+        wide += std::string(n, 'a') + "\xe4\xb8\xad\xe4\xb8\xad(\xe4\xb8\xad\n" +
+                std::string(n % 5, '\t') + "\xe4\xb8\xad" + std::string(n, ')') + "\n";
+    for (std::size_t n = 0; n < 600; ++n) {  // wide characters, row after row
+        wide += std::string(n % 3, 'a');
+        for (std::size_t i = 0; i < 60 + n / 3; ++i) wide += "\xe4\xb8\xad";
+        wide += "x\n";
+    }
+    const float sizes[] = {0.0f, 24.5f, 61.0f};
+    for (int round = 0; round < 18; ++round) {
+        JobSettings settings;
+        settings.structured = true;
+        settings.header = true;
+        settings.paper = {"a4", 595, 842};
+        settings.font_number = round % 6 == 5 ? 2 : 1;
+        settings.utf8 = round % 2 == 0;
+        settings.point_size = sizes[round % 3];
+        settings.columns = round % 4 == 3 ? 2 : 1;
+        settings.line_numbers = round % 4 == 3;
+        settings.page_length_given = true;
+        settings.page_length = 10;
+        std::string text = random_text(random, 3000) + wide;
+        std::erase(text, '\x1a');  // which would end it
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string job = structured_job_of(dir, text, settings, 4096);
+        std::size_t pages = 0;
+        for (std::size_t at = job.find("%%Page: "); at != std::string::npos;
+             at = job.find("%%Page: ", at + 1))
+            ++pages;
+        ASSERT_GT(pages, 1u);
+        const std::string last =
+            "(Page " + std::to_string(pages) + " of " + std::to_string(pages) + ")HP";
+        EXPECT_NE(std::string::npos, job.find(last)) << job.substr(job.rfind("%%Page: "), 200);
+    }
+}
+
 // A CR LF that the reads split is one line end; a CR alone goes back to
 // the start of the row, whose cells what follows overwrites, at the end of
 // the text too: one byte a read, in every font.

@@ -28,10 +28,12 @@ inline Masks chunk_masks(const unsigned char* bytes) {
 
 // The kernel's entry for the structured job's layout: the bytes of the
 // chunk at `bytes`, and none after it, that are not plain (is_plain_byte,
-// job/text/character_text.h), 0x7F with them.
-std::uint64_t special_bits(const unsigned char* bytes) {
+// job/text/character_text.h), 0x7F with them, the backslashes and
+// parentheses apart.
+SpecialBytes special_bits(const unsigned char* bytes) {
     const Chunk v = Chunk::load(bytes);
-    return (special_marks(v) | v.equal(0x7F)).bits();
+    return {(v.signed_below(0x20) | v.equal(0x7F)).bits(),
+            (v.equal('\\') | v.with_low_bit().equal(')')).bits()};
 }
 
 // UTF-8 text: the lead bytes of a chunk (0xC0 and above), the
