@@ -193,16 +193,9 @@ class Rows {
         bool row_start = true;
         Glyph glyph = 0;
         while (read_cell(text, end, set, style, row_start, glyph)) under_[cells++] = {glyph, style};
-        row_[0] = '(';
-        size_ = 1;
-        prefix_end_ = 0;
-        overlay_at_ = 0;
-        count_ = 0;
-        units_ = 0;
         set_ = start_set_;
         shown_ = start_shown_;
-        open_at(1);
-        mark_cut();
+        restart_row_string();
         under_count_ = cells;
         under_pos_ = 0;
         set_style(style_);
@@ -792,14 +785,20 @@ class Rows {
     }
 
     void clear_row() {
+        start_set_ = set_;
+        start_shown_ = shown_;
+        restart_row_string();
+    }
+
+    // The row's string begun again, empty, with the cut at its start, in
+    // the set and style the row starts in (set_, shown_).
+    void restart_row_string() {
         row_[0] = '(';
         size_ = 1;
+        prefix_end_ = 0;
         overlay_at_ = 0;
         count_ = 0;
         units_ = 0;
-        start_set_ = set_;
-        start_shown_ = shown_;
-        prefix_end_ = 0;
         open_at(1);
         mark_cut();
     }
