@@ -13,27 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-quick=0
-parent=${TMPDIR:-/tmp}
-for arg in "$@"; do
-  case $arg in
-    --quick) quick=1 ;;
-    -*) echo "unknown option $arg" >&2; exit 2 ;;
-    *) parent=$arg ;;
-  esac
-done
-
-packages=(cmake ninja-build g++ libpaper-dev hyperfine jq time)
-bash tests/install_packages.sh "${packages[@]}"
-
-build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" >/dev/null
-vantrel=$PWD/$build/vantrel
-
-work=$(mktemp -d "$parent/vantrel-input-list-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source bench/common.sh
+bench_start input-list "$@"
 
 files=1000
 mkdir texts
@@ -57,30 +38,12 @@ commands=(
   "cat, one /H::xargs -0 cat <list0 | $vantrel - out.ps /H"
   "/B /H::$vantrel list out.ps /B /H"
 )
-args=()
-for entry in "${commands[@]}"; do args+=(-n "${entry%%::*}" "${entry#*::}"); done
-echo "timing ..." >&2
-hyperfine -w 2 -r "$runs" --export-json times.json "${args[@]}" >/dev/null 2>&1
+time_commands "$runs" "${commands[@]}"
 
-# Peak resident memory of vantrel in KiB, the median of five runs.
-peak_kib() {
-  local values=() i
-  for ((i = 0; i < 5; i++)); do
-    if [ "$1" = pipe ]; then
-      values+=("$( (xargs -0 cat <list0 | /usr/bin/time -v "${@:2}" >/dev/null) 2>&1 |
-        awk -F': ' '/Maximum resident set size/ {print $2}')")
-    else
-      values+=("$(/usr/bin/time -v "$@" 2>&1 >/dev/null |
-        awk -F': ' '/Maximum resident set size/ {print $2}')")
-    fi
-  done
-  printf '%s\n' "${values[@]}" | sort -n | sed -n 3p
-}
 echo "measuring memory ..." >&2
 
-median() { jq -r --arg n "$1" '.results[] | select(.command == $n) | .median' times.json; }
 echo
-echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
+echo "Machine: $(machine);" \
   "medians of $runs runs on $count files, $(du -sk texts | cut -f1) KiB, A4."
 echo
 echo "| Job | Time | Ratio to the piped run | Peak memory |"
@@ -91,7 +54,7 @@ for entry in "${commands[@]}"; do
   t=$(median "$name")
   if [[ $name == cat* ]]; then
     base=$t
-    mem=$(peak_kib pipe $vantrel - out.ps "${name#cat, one }")
+    mem=$(peak_kib pipe "xargs -0 cat <list0" $vantrel - out.ps "${name#cat, one }")
   else
     mem=$(peak_kib $command)
   fi

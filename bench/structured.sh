@@ -16,27 +16,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-quick=0
-parent=${TMPDIR:-/tmp}
-for arg in "$@"; do
-  case $arg in
-    --quick) quick=1 ;;
-    -*) echo "unknown option $arg" >&2; exit 2 ;;
-    *) parent=$arg ;;
-  esac
-done
-
-packages=(cmake ninja-build g++ libpaper-dev hyperfine jq time)
-bash tests/install_packages.sh "${packages[@]}"
-
-build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" >/dev/null
-vantrel=$PWD/$build/vantrel
-
-work=$(mktemp -d "$parent/vantrel-structured-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source bench/common.sh
+bench_start structured "$@"
 
 # 100 MB of real text, as bench/compare.sh makes it: the headers under
 # /usr/include, without any CR or 0x1A of their own.
@@ -87,32 +68,13 @@ commands=(
   "/D mixed UTF-8::$vantrel mixed.txt out.ps /D"
   "/D /U mixed UTF-8::$vantrel mixed.txt out.ps /D /U"
 )
-args=()
-for entry in "${commands[@]}"; do args+=(-n "${entry%%::*}" "${entry#*::}"); done
-echo "timing ..." >&2
-hyperfine -w 2 -r "$runs" --export-json times.json "${args[@]}" >/dev/null 2>&1
+time_commands "$runs" "${commands[@]}"
 
-# Peak resident memory of vantrel in KiB, the median of five runs; with
-# "pipe" first, the text comes through a pipe from cat.
-peak_kib() {
-  local values=() i
-  for ((i = 0; i < 5; i++)); do
-    if [ "$1" = pipe ]; then
-      values+=("$( (cat text.txt | /usr/bin/time -v "${@:2}" >/dev/null) 2>&1 |
-        awk -F': ' '/Maximum resident set size/ {print $2}')")
-    else
-      values+=("$(/usr/bin/time -v "$@" 2>&1 >/dev/null |
-        awk -F': ' '/Maximum resident set size/ {print $2}')")
-    fi
-  done
-  printf '%s\n' "${values[@]}" | sort -n | sed -n 3p
-}
 echo "measuring memory ..." >&2
 
-median() { jq -r --arg n "$1" '.results[] | select(.command == $n) | .median' times.json; }
 classic=$(median classic)
 echo
-echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
+echo "Machine: $(machine);" \
   "medians of $runs runs on 100 MB of C headers, A4."
 echo
 echo "| Job | Time | Ratio to classic | Peak memory |"
@@ -123,7 +85,7 @@ for entry in "${commands[@]}"; do
   t=$(median "$name")
   # vantrel's own memory, not cat's.
   if [[ $command == *"|"* ]]; then
-    mem=$(peak_kib pipe ${command#*| })
+    mem=$(peak_kib pipe "cat text.txt" ${command#*| })
   else
     mem=$(peak_kib $command)
   fi

@@ -13,26 +13,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-quick=0
-parent=${TMPDIR:-/tmp}
-for arg in "$@"; do
-  case $arg in
-    --quick) quick=1 ;;
-    -*) echo "unknown option $arg" >&2; exit 2 ;;
-    *) parent=$arg ;;
-  esac
-done
-
-bash tests/install_packages.sh cmake ninja-build g++ libpaper-dev hyperfine jq time ghostscript
-
-build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" >/dev/null
-vantrel=$PWD/$build/vantrel
-
-work=$(mktemp -d "$parent/vantrel-terminal-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source bench/common.sh
+bench_packages=(ghostscript)
+bench_start terminal "$@"
 
 text_size=$((quick ? 10000000 : 100000000))
 runs=$((quick ? 3 : 10))
@@ -45,10 +28,7 @@ truncate -s "$text_size" text.txt
 # The same lines, each in one of six colours and reset at its end.
 perl -pe 'BEGIN { $n = 0 } chomp; $_ = "\e[3" . (1 + $n++ % 6) . "m$_\e[0m\n"' text.txt >coloured.txt
 
-hyperfine -w 1 -r "$runs" --export-json times.json \
-  -n plain "$vantrel text.txt out.ps /D" \
-  -n coloured "$vantrel coloured.txt out.ps /D" >/dev/null 2>&1
-median() { jq -r ".results[] | select(.command == \"$1\") | .median" times.json; }
+time_commands "$runs" "plain::$vantrel text.txt out.ps /D" "coloured::$vantrel coloured.txt out.ps /D"
 plain=$(median plain)
 coloured=$(median coloured)
 
