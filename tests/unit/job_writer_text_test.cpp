@@ -259,6 +259,23 @@ TEST(TextAcrossPieces, CharactersAndTabStopsAtEveryPlace) {
     }
 }
 
+// Changes of font set on two lines, the second with a tab after them, at
+// every place of the pieces: the strings of the first line no longer count
+// for the second line's column, though the piece that ends the first line
+// also holds the second one's changes.
+TEST(TextAcrossPieces, TabStopsAfterChangesOfSetOnTheNextLine) {
+    const JobSettings settings = text_settings(true, 8);
+    for (std::size_t before = 0; before < 140; ++before) {
+        const std::string input =
+            std::string(before, 'a') + "\xD0\x96\n\xD0\x96" "ab\xC3\xA9\t|\xC3\xA9\xD0\x96\tx";
+        const std::string first = before == 0 ? "" : "(" + std::string(before, 'a') + ")show\r\n";
+        const std::string body = (before == 0 ? "()show\r\n" : first) +
+                                 "U3(\\226)show\r\nCRLF\r\n(\\226ab)show\r\nU0(\\351" + blanks(4) +
+                                 "|\\351)show\r\nU3(\\226" + blanks(5) + "x" + kEnd;
+        EXPECT_BYTES_EQ(body, body_of(input, settings)) << before;
+    }
+}
+
 // Continuation bytes that no lead byte calls for, and the lead bytes that
 // take the longer way (E0, ED, four bytes), at every place of the pieces.
 TEST(TextAcrossPieces, StrayBytesAndRareLeadsAtEveryPlace) {

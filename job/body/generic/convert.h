@@ -46,25 +46,14 @@ inline std::size_t page_end_in(const BodyTables& tables, std::uint32_t lines, st
 // every store). `counts` holds the string's characters in its low half
 // and the page's lines in its high half, as the table's masks do, and in
 // its top byte the font set of the open string, which a line end keeps and
-// a page end clears with the rest. The
-// bytes from the writer's reserved room on up to `out` are the loop's
-// own until it commits them.
+// a page end clears with the rest; `line_chars` the characters of the
+// line in the strings before the open one. The bytes from the writer's
+// reserved room on up to `out` are the loop's own until it commits them.
 struct Position {
     unsigned char* out;
     std::uint64_t counts;
     std::uint64_t line_chars;
 };
-
-// The one place where the column of a split line starts again: when one
-// of the first `n` bytes of the chunk ends a line (an LF, or a form feed,
-// which is rare enough to be searched for), the strings before it no
-// longer count.
-inline void end_split_line(Position& p, const unsigned char* chunk, std::uint64_t lf,
-                           std::size_t n) {
-    if (p.line_chars == 0) return;
-    const std::uint64_t before = n == kChunk ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-    if ((lf & before) != 0 || std::memchr(chunk, '\f', n) != nullptr) p.line_chars = 0;
-}
 
 constexpr unsigned kSetShift = 56;
 constexpr std::uint32_t kLineCountMask = 0xFFFFFF;
@@ -110,15 +99,28 @@ inline void tab_in_place(const BodyTables& tables, Position& p) {
     p.counts += blanks;
 }
 
+// The strings from here on are of font set `set`: the open one ends and
+// the next begins in the set's font, on the same printed line, whose
+// column goes on from the strings before.
+inline void select_set_in_place(const BodyTables& tables, Position& p, std::uint64_t set) {
+    const ByteText& text = tables.select_set[set];
+    std::memcpy(p.out, text.bytes, sizeof text.bytes);
+    p.out += text.size();
+    p.line_chars += static_cast<std::uint32_t>(p.counts);
+    p.counts = (p.counts & std::uint64_t{kLineCountMask} << 32) | set << kSetShift;
+}
+
 // A well-formed UTF-8 sequence that the fast loop writes itself, read
 // from `bytes`, its place in the chunk, which stays readable four bytes
 // on; a sequence that the span's end cuts fails there on the padding.
-// Returns the bytes taken; 0 leaves the rest of the chunk to the exact
-// routine: bytes that are not one, a combining mark, which may change the
-// letter before it, and a character of another set than the open
-// string's, or of none. A byte-order mark here is not the text's first
+// A character of another set than the open string's begins a string of
+// its set: text may change sets every few words. Returns the bytes taken;
+// 0 leaves the rest of the chunk to the exact routine: bytes that are not
+// one, a combining mark, which may change the letter before it, and a
+// character of no set. A byte-order mark here is not the text's first
 // character (`convert` takes that one), so it prints as a box.
-inline std::size_t utf8_in_place(Position& p, const unsigned char* bytes) {
+inline std::size_t utf8_in_place(const BodyTables& tables, Position& p,
+                                 const unsigned char* bytes) {
     char32_t code_point = 0;
     std::size_t length = short_utf8_sequence(little_endian_word(bytes), code_point);
     if (length == 0) [[unlikely]] {
@@ -129,7 +131,11 @@ inline std::size_t utf8_in_place(Position& p, const unsigned char* bytes) {
     // rather than tested, since signs outside come at random.
     const char32_t inside = 0u - static_cast<char32_t>(code_point < kGlyphPoints);
     const CharacterText& text = kPointTexts[code_point & inside];
-    if (text.set != p.counts >> kSetShift) return 0;
+    const std::uint64_t set = text.set;
+    if (set != p.counts >> kSetShift) {
+        if (set >= tables.select_set.size()) return 0;  // a box, or two halves of one
+        select_set_in_place(tables, p, set);
+    }
     std::memcpy(p.out, text.bytes, sizeof text.bytes);
     p.out += text.size;
     p.counts += 1;
@@ -142,11 +148,9 @@ inline std::size_t utf8_in_place(Position& p, const unsigned char* bytes) {
 // send the rest of its chunk through the exact routine. Returns the bytes
 // taken, 0 when it leaves them to the exact routine.
 inline std::size_t settings_byte_in_place(const BodyTables& tables, Position& p,
-                                          const unsigned char* chunk, std::uint64_t lf,
-                                          std::size_t i) {
-    if (chunk[i] >= 0x80) return utf8_in_place(p, chunk + i);
+                                          const unsigned char* bytes) {
+    if (*bytes >= 0x80) return utf8_in_place(tables, p, bytes);
     if (tables.tab_stop_width == 0) return 0;  // a fill too long for the table
-    end_split_line(p, chunk, lf, i);           // the column of a tab counts from the line's start
     tab_in_place(tables, p);
     return 1;
 }
@@ -154,13 +158,16 @@ inline std::size_t settings_byte_in_place(const BodyTables& tables, Position& p,
 // A byte of the table's plain texts, stored 16 bytes at a time; an LF
 // steps back over the CR of its pair, which went with the plain bytes.
 // Without a branch: a line end zeroes the string's count through the
-// keep mask and adds a line, a form feed zeroes both.
+// keep mask and adds a line, a form feed zeroes both; either ends the
+// line, whose strings before the open one (line_chars) no longer count.
+// Only the mask that keeps all has its low bit set.
 inline void text_in_place(const ByteText& text, Position& p, std::uint64_t after_cr,
                           std::size_t i) {
     p.out -= (after_cr >> i) & 1;
     std::memcpy(p.out, text.bytes, sizeof text.bytes);
     p.out += text.size();
     p.counts = (p.counts & text.keep) + text.add;
+    p.line_chars &= std::uint64_t{0} - (text.keep & 1);
 }
 
 // The chunk at `at`, or, for the last bytes of the span, a copy of them
@@ -176,7 +183,6 @@ struct ChunkBits {
     std::uint64_t special;      // the bytes that need work
     std::uint64_t leads;        // UTF-8 lead bytes among them
     std::uint64_t after_cr;     // the LFs of CR LF pairs
-    std::uint64_t lf;           // every LF
     std::uint64_t before_mark;  // bytes that the exact routine takes: a mark may follow
 };
 
@@ -198,7 +204,6 @@ inline std::size_t convert_special_bytes(const BodyTables& tables, Position& p,
     const std::uint64_t leads = bits.leads;
     const std::uint64_t before_mark = bits.before_mark;
     const std::uint64_t after_cr = bits.after_cr;
-    const std::uint64_t lf = bits.lf;
     while (special != 0) {
         const auto i = static_cast<std::size_t>(__builtin_ctzll(special));
         special &= special - 1;  // the lowest set bit goes
@@ -213,12 +218,12 @@ inline std::size_t convert_special_bytes(const BodyTables& tables, Position& p,
         if (kMarks && ((before_mark >> i) & 1) != 0) {
             taken = 0;
         } else if (kMarks && ((leads >> i) & 1) != 0) {
-            taken = utf8_in_place(p, chunk + i);
+            taken = utf8_in_place(tables, p, chunk + i);
         } else if (const ByteText& text = tables.texts[chunk[i]];
                    (text.add & ByteText::kExact) == 0) {
             text_in_place(text, p, after_cr, i);
         } else {
-            taken = settings_byte_in_place(tables, p, chunk, lf, i);
+            taken = settings_byte_in_place(tables, p, chunk + i);
         }
         if (taken == 0) [[unlikely]]
             return i;
@@ -239,12 +244,11 @@ inline std::size_t convert_every_byte(const BodyTables& tables, Position& p,
                                       const unsigned char* chunk, std::size_t size,
                                       const ChunkBits& bits) {
     const std::uint64_t after_cr = bits.after_cr;
-    const std::uint64_t lf = bits.lf;
     std::size_t i = 0;
     while (i < size) {
         const ByteText& text = tables.texts[chunk[i]];
         if ((text.add & ByteText::kExact) != 0) [[unlikely]] {
-            const std::size_t taken = settings_byte_in_place(tables, p, chunk, lf, i);
+            const std::size_t taken = settings_byte_in_place(tables, p, chunk + i);
             if (taken == 0) return i;
             i += taken;
             continue;
@@ -338,7 +342,7 @@ inline bool whole_chunk_exact(const BodyTables& tables, const BodyState& state,
 // back for a mark that may follow.
 inline ChunkBits chunk_bits(const BodyTables& tables, const Masks& masks, ChunkView chunk,
                             bool span_ends) {
-    ChunkBits bits{masks.special & ~masks.pair, 0, masks.pair << 1, masks.lf, 0};
+    ChunkBits bits{masks.special & ~masks.pair, 0, masks.pair << 1, 0};
     if (!tables.utf8) return bits;
     const Utf8Masks utf8 = utf8_masks(chunk.bytes);
     bits.before_mark = utf8.before_mark;
@@ -387,10 +391,8 @@ void convert(const BodyTables& tables, BodyState& state, TextModeWriter& output,
         const ChunkBits bits = chunk_bits(tables, masks, chunk, at + chunk.size == end);
         const std::size_t stop = convert_chunk(tables, p, chunk, bits);
         if (stop < chunk.size) {
-            end_split_line(p, chunk.bytes, masks.lf, stop);
-            // A character of another font set than the open string's costs
-            // the exact routine that character only, not the rest of the
-            // chunk: text may change sets every few words.
+            // A character of no font set costs the exact routine that
+            // character only, not the rest of the chunk.
             const unsigned char* const from = at + stop;
             const unsigned char* const to = *from >= 0xC0 ? from + 1 : at + chunk.size;
             const ExactEnd exact = finish_exactly(tables, state, output, p, from, to, end);
@@ -402,8 +404,6 @@ void convert(const BodyTables& tables, BodyState& state, TextModeWriter& output,
         // A CR whose LF begins the next chunk goes again at once.
         p.out -= masks.pair >> 63;
         p.counts -= masks.pair >> 63;
-        // The strings of a split line end with it.
-        end_split_line(p, chunk.bytes, masks.lf, chunk.size);
         at += stop;
     }
     commit_position(state, output, p);
