@@ -266,8 +266,9 @@ TEST(TextAcrossPieces, CharactersAndTabStopsAtEveryPlace) {
 TEST(TextAcrossPieces, TabStopsAfterChangesOfSetOnTheNextLine) {
     const JobSettings settings = text_settings(true, 8);
     for (std::size_t before = 0; before < 140; ++before) {
-        const std::string input =
-            std::string(before, 'a') + "\xD0\x96\n\xD0\x96" "ab\xC3\xA9\t|\xC3\xA9\xD0\x96\tx";
+        const std::string input = std::string(before, 'a') +
+                                  "\xD0\x96\n\xD0\x96"
+                                  "ab\xC3\xA9\t|\xC3\xA9\xD0\x96\tx";
         const std::string first = before == 0 ? "" : "(" + std::string(before, 'a') + ")show\r\n";
         const std::string body = (before == 0 ? "()show\r\n" : first) +
                                  "U3(\\226)show\r\nCRLF\r\n(\\226ab)show\r\nU0(\\351" + blanks(4) +
