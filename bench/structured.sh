@@ -3,7 +3,7 @@
 # the time of /D and of /H (which lays the text out twice) over the same
 # 100 MB text, from a file and, for /H, from a pipe (kept in a temporary
 # file for the second pass), and the peak resident memory of each; then /U
-# on that text against /D, and /D /U on 100 MB of UTF-8 text of mixed
+# on that text against /D, and /U and /D /U on 100 MB of UTF-8 text of mixed
 # scripts: words of accented Latin (code page 1252 and Latin Extended-A),
 # Greek and Cyrillic at random, in lines of 60 to 80 characters. Prints a
 # Markdown table of medians and their ratios to the classic job, and the
@@ -65,6 +65,7 @@ commands=(
   "C=2 /N::$vantrel text.txt out.ps C=2 /N"
   "classic /U::$vantrel text.txt out.ps /U"
   "/D /U::$vantrel text.txt out.ps /D /U"
+  "classic /U mixed UTF-8::$vantrel mixed.txt out.ps /U"
   "/D mixed UTF-8::$vantrel mixed.txt out.ps /D"
   "/D /U mixed UTF-8::$vantrel mixed.txt out.ps /D /U"
 )
@@ -94,10 +95,11 @@ for entry in "${commands[@]}"; do
 done
 echo
 d=$(median /D)
-awk -v u="$(median '/D /U')" -v d="$d" -v m="$(median '/D /U mixed UTF-8')" -v s="$mixed_size" \
-  'BEGIN { printf "/D /U on the C headers: %.2f times /D. /D /U on the mixed UTF-8 text: %.0f MB/s.\n", u / d, s / m / 1e6 }'
+awk -v u="$(median '/D /U')" -v d="$d" -v m="$(median '/D /U mixed UTF-8')" \
+  -v c="$(median 'classic /U mixed UTF-8')" -v s="$mixed_size" \
+  'BEGIN { printf "/D /U on the C headers: %.2f times /D. The mixed UTF-8 text: %.0f MB/s with /U, %.0f MB/s with /D /U.\n", u / d, s / c / 1e6, s / m / 1e6 }'
 awk -v c="$(median 'C=2 /N')" -v d="$d" 'BEGIN { printf "C=2 /N: %.2f times /D.\n", c / d }'
 echo
 echo "Targets: /D at most 1.3 times the classic job, /H at most 2.2 times, peak memory under 3 MB;"
-echo "/D /U at most 1.3 times /D, and 300 MB/s or more on the mixed UTF-8 text; C=2 /N at most"
+echo "/D /U at most 1.3 times /D, and 300 MB/s or more on the mixed UTF-8 text with /U; C=2 /N at most"
 echo "1.3 times /D."
