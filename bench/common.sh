@@ -55,3 +55,23 @@ peak_kib() {
 }
 
 machine() { echo "$(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"; }
+
+# SIZE bytes of real text into OUT: the C headers under /usr/include
+# concatenated, again and again if there are fewer, without the bytes of
+# DELETE (tr's notation; by default CR and 0x1A, which the text has none of).
+header_text() {
+  local size=$1 out=$2 delete=${3:-'\r\032'}
+  : >"$out"
+  while [ "$(stat -c %s "$out")" -lt "$size" ]; do
+    find /usr/include -type f -name '*.h' -print0 | LC_ALL=C sort -z |
+      xargs -0 cat | tr -d "$delete" >>"$out"
+  done
+  truncate -s "$size" "$out"
+}
+
+# A row of a Markdown table of times: NAME, the time T in seconds, its
+# ratio to BASE, and the peak memory MEM in KiB.
+time_row() {
+  awk -v n="$1" -v t="$2" -v c="$3" -v m="$4" \
+    'BEGIN { printf "| %s | %.1f ms | %.2f | %s KiB |\n", n, t * 1000, t / c, m }'
+}

@@ -13,6 +13,7 @@
 #                  it needs about 3 GiB free for the 1 GiB line and its job
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh  # header_text
 
 quick=0
 fresh=0
@@ -40,15 +41,8 @@ cd "$work"
 
 
 # --- Inputs -------------------------------------------------------------
-# 100 MB of real text: the headers under /usr/include, concatenated (again
-# and again if there are fewer), without any CR or 0x1A of their own.
-text_size=100000000
-: >text-lf.txt
-while [ "$(stat -c %s text-lf.txt)" -lt "$text_size" ]; do
-  find /usr/include -type f -name '*.h' -print0 | LC_ALL=C sort -z |
-    xargs -0 cat | tr -d '\r\032' >>text-lf.txt
-done
-truncate -s "$text_size" text-lf.txt
+# 100 MB of real text: the headers under /usr/include.
+header_text 100000000 text-lf.txt
 sed 's/$/\r/' text-lf.txt >text-crlf.txt
 head -c 4096 text-lf.txt >small.txt
 head -c 1024 text-lf.txt >tiny.txt

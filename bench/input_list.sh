@@ -58,8 +58,7 @@ for entry in "${commands[@]}"; do
   else
     mem=$(peak_kib $command)
   fi
-  awk -v n="$name" -v t="$t" -v c="$base" -v m="$mem" \
-    'BEGIN { printf "| %s | %.1f ms | %.2f | %s KiB |\n", n, t * 1000, t / c, m }'
+  time_row "$name" "$t" "$base" "$mem"
 done
 echo
 echo "Target: /B within 2 times the piped run of the same text."

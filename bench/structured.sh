@@ -19,15 +19,9 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 bench_start structured "$@"
 
-# 100 MB of real text, as bench/compare.sh makes it: the headers under
-# /usr/include, without any CR or 0x1A of their own.
+# 100 MB of real text, as bench/compare.sh makes it.
 text_size=100000000
-: >text.txt
-while [ "$(stat -c %s text.txt)" -lt "$text_size" ]; do
-  find /usr/include -type f -name '*.h' -print0 | LC_ALL=C sort -z |
-    xargs -0 cat | tr -d '\r\032' >>text.txt
-done
-truncate -s "$text_size" text.txt
+header_text "$text_size" text.txt
 
 # The UTF-8 text of mixed scripts, the same on every run.
 perl -CO -e '
@@ -90,8 +84,7 @@ for entry in "${commands[@]}"; do
   else
     mem=$(peak_kib $command)
   fi
-  awk -v n="$name" -v t="$t" -v c="$classic" -v m="$mem" \
-    'BEGIN { printf "| %s | %.1f ms | %.2f | %s KiB |\n", n, t * 1000, t / c, m }'
+  time_row "$name" "$t" "$classic" "$mem"
 done
 echo
 d=$(median /D)

@@ -19,14 +19,10 @@ bench_start terminal "$@"
 
 text_size=$((quick ? 10000000 : 100000000))
 runs=$((quick ? 3 : 10))
-: >text.txt
-while [ "$(stat -c %s text.txt)" -lt "$text_size" ]; do
-  find /usr/include -type f -name '*.h' -print0 | LC_ALL=C sort -z |
-    xargs -0 cat | tr -d '\r\032\033\010' >>text.txt
-done
-truncate -s "$text_size" text.txt
+header_text "$text_size" text.txt '\r\032\033\010'
 # The same lines, each in one of six colours and reset at its end.
-perl -pe 'BEGIN { $n = 0 } chomp; $_ = "\e[3" . (1 + $n++ % 6) . "m$_\e[0m\n"' text.txt >coloured.txt
+colour_lines() { perl -pe 'BEGIN { $n = 0 } chomp; $_ = "\e[3" . (1 + $n++ % 6) . "m$_\e[0m\n"' "$1"; }
+colour_lines text.txt >coloured.txt
 
 time_commands "$runs" "plain::$vantrel text.txt out.ps /D" "coloured::$vantrel coloured.txt out.ps /D"
 plain=$(median plain)
@@ -45,7 +41,7 @@ if command -v pygmentize >/dev/null; then
   pygmentize -f terminal256 -l c listing.txt >highlighted.txt
 else
   highlighter="a colour on each line"
-  perl -pe 'BEGIN { $n = 0 } chomp; $_ = "\e[3" . (1 + $n++ % 6) . "m$_\e[0m\n"' listing.txt >highlighted.txt
+  colour_lines listing.txt >highlighted.txt
 fi
 "$vantrel" listing.txt listing.ps /D M=a4 >/dev/null 2>&1
 "$vantrel" highlighted.txt highlighted.ps /D M=a4 >/dev/null 2>&1
