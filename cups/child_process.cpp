@@ -14,6 +14,13 @@
 
 extern char** environ;
 
+sigset_t cancel_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
 namespace {
 
 // The messages of a run are a few lines; anything past this is read and
@@ -22,13 +29,6 @@ constexpr std::size_t kMessageLimit = std::size_t{64} * 1024;
 
 std::string failure(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
-}
-
-sigset_t cancel_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    return set;
 }
 
 // A SIGTERM that came (or was pending already) goes on to the child; the

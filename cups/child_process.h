@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct ChildResult {
 // the child runs: the caller keeps it blocked, the run passes it on to the
 // child and waits for the child to end. The child starts with SIGTERM at
 // its default action and nothing blocked.
+
+// The signals that cancel a job: SIGTERM alone.
+sigset_t cancel_signals();
 
 // Runs `program` with `args` (element 0 included) and no shell between,
 // standard input from `input_fd`, standard output shared with this

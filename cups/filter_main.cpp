@@ -40,9 +40,7 @@ std::string filter_folder(std::string& error) {
 // CUPS cancels a job with SIGTERM to each of its filters. It is held from
 // the start, so that the run of a child can pass it on to the child.
 void hold_cancel() {
-    sigset_t cancel;
-    sigemptyset(&cancel);
-    sigaddset(&cancel, SIGTERM);
+    const sigset_t cancel = cancel_signals();
     (void)sigprocmask(SIG_BLOCK, &cancel, nullptr);
 }
 
@@ -50,9 +48,7 @@ void hold_cancel() {
 // which CUPS takes for the normal end of a cancelled job.
 [[noreturn]] void end_cancelled() {
     (void)std::signal(SIGTERM, SIG_DFL);
-    sigset_t cancel;
-    sigemptyset(&cancel);
-    sigaddset(&cancel, SIGTERM);
+    const sigset_t cancel = cancel_signals();
     (void)sigprocmask(SIG_UNBLOCK, &cancel, nullptr);
     (void)kill(getpid(), SIGTERM);
     std::_Exit(128 + SIGTERM);

@@ -86,13 +86,29 @@ bool has_size(const QueuePaper& paper) {
     return paper.known && fits(paper.width) && fits(paper.length);
 }
 
-// The size of the paper that vantrel will lay out for: the queue's, or
-// that of the paper that vantrel knows by the name alone.
-std::optional<NamedPaper> paper_size(const QueuePaper& paper) {
-    if (has_size(paper)) return NamedPaper{paper.name.c_str(), paper.width, paper.length};
-    for (const NamedPaper& named : kNamedPapers)
-        if (same_name(paper.name, named.name)) return named;
-    return std::nullopt;
+// The paper that vantrel is told to lay out for, and its size as vantrel
+// takes it. A paper of a known size goes by vantrel's name for it, else by
+// its size in whole points, as PPDs mostly give it; a name alone only when
+// vantrel knows it. Without either vantrel takes the system's paper.
+struct VantrelPaper {
+    std::string switch_text;  // M=...
+    double width;
+    double length;
+};
+
+std::optional<VantrelPaper> vantrel_paper(const QueuePaper& paper) {
+    const bool sized = has_size(paper);
+    for (const NamedPaper& named : kNamedPapers) {
+        if (!same_name(paper.name, named.name)) continue;
+        if (!sized ||
+            (std::abs(paper.width - named.width) < 1 && std::abs(paper.length - named.length) < 1))
+            return VantrelPaper{std::string("M=") + named.name, named.width, named.length};
+    }
+    if (!sized) return std::nullopt;
+    const long width = std::lround(paper.width);
+    const long length = std::lround(paper.length);
+    return VantrelPaper{"M=" + std::to_string(width) + "x" + std::to_string(length),
+                        static_cast<double>(width), static_cast<double>(length)};
 }
 
 enum class Turn { portrait, landscape, reverse_landscape };
@@ -220,7 +236,7 @@ Margins margins_of(Mapping& mapping, Turn turn) {
     AskedMargin right = asked_margin(mapping, "page-right", o.page_right);
     AskedMargin top = asked_margin(mapping, "page-top", o.page_top);
     AskedMargin bottom = asked_margin(mapping, "page-bottom", o.page_bottom);
-    if (const std::optional<NamedPaper> paper = paper_size(job.paper)) {
+    if (const std::optional<VantrelPaper> paper = vantrel_paper(job.paper)) {
         const bool turned = turn != Turn::portrait;
         const double across = turned ? paper->length : paper->width;
         const double down = turned ? paper->width : paper->length;
@@ -229,23 +245,6 @@ Margins margins_of(Mapping& mapping, Turn turn) {
     }
     return {side(printer.left, left), side(printer.right, right), side(printer.top, top),
             side(printer.bottom, bottom)};
-}
-
-// A paper of a known size goes by vantrel's name for it, else by its size;
-// a name alone only when vantrel knows it. Without either vantrel takes the
-// system's paper.
-std::optional<std::string> paper_switch(const QueuePaper& paper) {
-    const bool sized = has_size(paper);
-    for (const NamedPaper& named : kNamedPapers) {
-        if (!same_name(paper.name, named.name)) continue;
-        if (!sized ||
-            (std::abs(paper.width - named.width) < 1 && std::abs(paper.length - named.length) < 1))
-            return std::string("M=") + named.name;
-    }
-    if (!sized) return std::nullopt;
-    // vantrel takes sizes in whole points, as PPDs mostly give them.
-    return "M=" + std::to_string(std::lround(paper.width)) + "x" +
-           std::to_string(std::lround(paper.length));
 }
 
 void add_turn(const FilterJob& job, Turn turn, std::vector<std::string>& switches) {
@@ -308,7 +307,8 @@ FilterSwitches vantrel_switches(const FilterJob& job) {
     FilterSwitches out{{"/D", "/U", "/T", "/Z"}, {}};
     std::vector<std::string>& switches = out.switches;
     Mapping mapping{job, out.unsupported};
-    if (std::optional<std::string> paper = paper_switch(job.paper)) switches.push_back(*paper);
+    if (std::optional<VantrelPaper> paper = vantrel_paper(job.paper))
+        switches.push_back(paper->switch_text);
     const Turn turn = turn_of(job.options);
     add_turn(job, turn, switches);
     add_margins(margins_of(mapping, turn), switches);

@@ -42,13 +42,13 @@ JobStatus count_texts(JobTexts& texts, const TextLayout& layout,
 }
 
 // The pages of the i-th text, from where its first pass left it.
-JobStatus write_text(JobTexts& texts, std::size_t i, const JobSettings& settings,
-                     const TextLayout& layout, std::vector<CountedText>& counted,
-                     TextModeWriter& output, PageWriter& pages) {
+JobStatus write_text(JobTexts& texts, std::size_t i, const TextLayout& layout,
+                     std::vector<CountedText>& counted, TextModeWriter& output, PageWriter& pages) {
     texts.at = i;
     const JobTitle& title = texts.titles[i];
-    CountedText* text = settings.header ? &counted[i] : nullptr;
-    pages.begin_text(settings.header ? header_string(title.title, layout.special_bits) +
+    // Only a job with a header counts its texts first.
+    CountedText* text = counted.empty() ? nullptr : &counted[i];
+    pages.begin_text(text != nullptr ? header_string(title.title, layout.special_bits) +
                                            header_string(title.date, layout.special_bits)
                                      : std::string(),
                      text != nullptr ? text->count.sheets : 0);
@@ -82,9 +82,9 @@ JobStatus write_structured_job(TextModeReader& prolog, JobTexts& texts, TextMode
     write_setup(output, settings, layout.geometry);
     if (output.failed()) return JobStatus::output_write_failed;
 
-    PageWriter pages(output, std::string(), 0);
+    PageWriter pages(output);
     for (std::size_t i = 0; i < texts.titles.size(); ++i) {
-        const JobStatus written = write_text(texts, i, settings, layout, counted, output, pages);
+        const JobStatus written = write_text(texts, i, layout, counted, output, pages);
         if (written != JobStatus::written) return written;
     }
     // A list that names no text still prints one blank sheet: a job

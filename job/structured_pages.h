@@ -26,8 +26,7 @@ struct SheetCounter {
 // from 1 again, while their ordinals run on through the job.
 class PageWriter {
    public:
-    PageWriter(TextModeWriter& output, std::string header, std::uint64_t sheets)
-        : output_(output), header_(std::move(header)), sheets_(sheets) {}
+    explicit PageWriter(TextModeWriter& output) : output_(output) {}
 
     void begin_text(std::string header, std::uint64_t sheets) {
         header_ = std::move(header);
@@ -67,7 +66,7 @@ class PageWriter {
     static constexpr std::size_t kRowCopy = 64;
     TextModeWriter& output_;
     std::string header_;  // empty: no header
-    std::uint64_t sheets_;
+    std::uint64_t sheets_ = 0;
     std::uint64_t pages_ = 0;  // the job's, the ordinal of the page begun
     std::uint64_t label_ = 0;  // the text's own
 };

@@ -45,6 +45,11 @@ std::string columns_line(const SheetGeometry& g) {
            place_text(g.text_start) + " " + place_text(g.text_limit) + " Columns\n";
 }
 
+// The paper's width and height in points, as the comments and the setup name it.
+std::string paper_size(const SheetGeometry& geometry) {
+    return std::to_string(geometry.paper_width) + " " + std::to_string(geometry.paper_height);
+}
+
 }  // namespace
 
 void copy_prolog(TextModeReader& prolog, TextModeWriter& output) {
@@ -85,8 +90,7 @@ void copy_prolog(TextModeReader& prolog, TextModeWriter& output) {
 
 void write_comments(TextModeWriter& output, const JobSettings& settings, const JobTitle& title,
                     const SheetGeometry& geometry, std::uint64_t sheets) {
-    const std::string size =
-        std::to_string(geometry.paper_width) + " " + std::to_string(geometry.paper_height);
+    const std::string size = paper_size(geometry);
     output.write_text("%!PS-Adobe-3.0\n");
     output.write_text("%%Creator: vantrel " VANTREL_VERSION "\n");
     output.write_text("%%Title: " + comment_text(title.title) + "\n");
@@ -102,8 +106,7 @@ void write_comments(TextModeWriter& output, const JobSettings& settings, const J
 
 void write_setup(TextModeWriter& output, const JobSettings& settings,
                  const SheetGeometry& geometry) {
-    const std::string size =
-        std::to_string(geometry.paper_width) + " " + std::to_string(geometry.paper_height);
+    const std::string size = paper_size(geometry);
     output.write_text("%%BeginSetup\n");
     output.write_text("DBegin\n");
     output.write_text("%%BeginFeature: *PageSize " + comment_text(settings.paper.name) + "\n");
