@@ -35,12 +35,6 @@ struct HeaderGlyphs {
     void form_feed() { glyphs.push_back(kStar); }
 };
 
-// Printable ASCII prints alike in every set.
-bool in_any_set(Glyph glyph) {
-    const unsigned code = glyph & 0xFF;
-    return code >= 0x20 && code < 0x7F;
-}
-
 void append_text(std::string& string, Glyph glyph) {
     const CharacterText& text = kGlyphTexts[glyph];
     string.append(reinterpret_cast<const char*>(text.bytes), text.size);

@@ -94,7 +94,7 @@ inline RowGlyphs row_glyphs(int font, std::size_t style = kRegular) {
         RowGlyph& row = glyphs[glyph];
         std::memcpy(row.bytes, text.bytes, sizeof row.bytes);
         row.size = text.size;
-        const bool ascii = code >= 0x20 && code < 0x7F;
+        const bool ascii = in_any_set(static_cast<Glyph>(glyph));
         row.set = ascii ? RowGlyph::kAnySet : static_cast<unsigned char>(set);
         row.width = set == 0 || ascii ? own[code]
                     : set <= 3        ? kStyledSetWidths[index][style][set - 1][code]
@@ -139,13 +139,13 @@ class Rows {
             full_chars_ = row_units_ / pitch_;
         }
         // Characters are added while the row's width allows, and one more,
-        // however wide, on an empty row; each may need a change of set.
-        // A character may need a change of set and style, or a move back.
+        // however wide, on an empty row. A character may need a change of
+        // set and style, or a move back.
         const std::size_t chars = row_units_ / std::max<std::uint16_t>(narrowest, 1) + 2;
-        capacity_ = chars * (sizeof(RowGlyph::bytes) + kChangeRoom) + kFrame;
-        storage_ = std::make_unique_for_overwrite<unsigned char[]>(kMarksRoom + capacity_);
+        const std::size_t capacity = chars * (sizeof(RowGlyph::bytes) + kChangeRoom) + kFrame;
+        storage_ = std::make_unique_for_overwrite<unsigned char[]>(kMarksRoom + capacity);
         row_ = storage_.get() + kMarksRoom;
-        rest_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
+        rest_ = std::make_unique_for_overwrite<unsigned char[]>(capacity);
         // An overwritten row's cells: one for each character, two where one
         // prints over another.
         under_ = std::make_unique_for_overwrite<Cell[]>(2 * chars);
@@ -227,8 +227,9 @@ class Rows {
                 if (dirty_) change(RowGlyph::kAnySet);
             }
         }
-        // Most runs end before the cut.
-        if (pitch_ != 0 && !dirty_ && count_ + count <= cut_chars_) [[likely]] {
+        // Most runs end before the cut. A change of style asked for has
+        // been written above.
+        if (pitch_ != 0 && count_ + count <= cut_chars_) [[likely]] {
             copy_plain(row_ + size_, bytes, count);
             size_ += count;
             count_ += static_cast<std::uint32_t>(count);
@@ -247,7 +248,7 @@ class Rows {
     // text.
     [[gnu::always_inline]] void add_escaped(const unsigned char* bytes, std::size_t count,
                                             std::uint64_t escapes) {
-        if (slow_ || dirty_ || pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
+        if (slow_ || pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
             add_escaped_piecewise(bytes, count, escapes);
             return;
         }
@@ -348,7 +349,7 @@ class Rows {
         settle();
         if (count_ != 0) put_row('R');
         end_sheet();
-        if (sheets_ == 0) {
+        if (!any_sheet_) {
             sink_.begin_sheet();
             sink_.end_sheet();
         }
@@ -411,9 +412,6 @@ class Rows {
     [[gnu::noinline]] void cut_rows_before(std::uint32_t width) {
         while (units_ + width > row_units_ && count_ != 0) cut_row();
     }
-
-    // Before `count` characters of the open set: the style's change, and
-    // the cells that they overwrite.
 
     // Blanks print nothing in any ink or font style, and are as wide in
     // each: without a box or a line, before and after, they need no change.
@@ -724,7 +722,7 @@ class Rows {
             sheet_open_ = true;
             rows_ = 0;
             column_ = 0;
-            ++sheets_;
+            any_sheet_ = true;
         }
         if (number_every_ != 0) [[unlikely]] {
             if (!line_shown_ && line_ % number_every_ == 0) start = put_number(start);
@@ -820,10 +818,9 @@ class Rows {
     const std::uint32_t columns_;
     const std::uint32_t number_every_;
     Sink& sink_;
-    std::uint16_t pitch_ = 0;       // the width of every glyph, 0 if they differ
-    std::uint32_t cut_chars_ = 0;   // with a pitch: the characters up to the cut
-    std::uint32_t full_chars_ = 0;  // and of a full row
-    std::size_t capacity_ = 0;
+    std::uint16_t pitch_ = 0;                   // the width of every glyph, 0 if they differ
+    std::uint32_t cut_chars_ = 0;               // with a pitch: the characters up to the cut
+    std::uint32_t full_chars_ = 0;              // and of a full row
     std::unique_ptr<unsigned char[]> storage_;  // room for the marks, then the row
     unsigned char* row_ = nullptr;              // the row's string so far
     std::unique_ptr<unsigned char[]> rest_;     // the characters after a cut
@@ -869,5 +866,5 @@ class Rows {
     bool sheet_open_ = false;
     std::uint64_t line_ = 1;   // the text's line that the rows are of
     bool line_shown_ = false;  // a row of it has gone out
-    std::uint64_t sheets_ = 0;
+    bool any_sheet_ = false;
 };

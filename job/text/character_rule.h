@@ -105,7 +105,6 @@ constexpr std::size_t kChunk = 64;
 // may be read: a layout copies runs 32 bytes at a time, so that most runs
 // take one copy of a size that does not depend on them.
 constexpr std::size_t kReadAhead = 32;
-constexpr unsigned char kStars[kReadAhead] = {kStar};
 
 // The bytes of the span that the rules look at: `offset` is the place of
 // `begin` in the text; `end` ends the span, past which bytes may be read
@@ -154,13 +153,7 @@ template <class Layout>
 
 template <class Layout>
 inline void add_star(TextState& state, Layout& layout) {
-    if (state.backspace) [[unlikely]] {
-        overstrike(state, layout, kStar);
-        return;
-    }
-    layout.add_plain(kStars, 1);
-    state.last = kStar;
-    ++state.column;
+    add_glyph(state, layout, kStar);
 }
 
 // Bytes that are not well-formed UTF-8: a box each.
@@ -170,15 +163,21 @@ inline void add_boxes(TextState& state, Layout& layout, std::size_t count) {
     for (; count > 0; --count) add_glyph(state, layout, kBox);
 }
 
+// An ASCII byte, or the text's end, ends a UTF-8 sequence left open: its
+// bytes are boxes.
+template <class Layout>
+inline void end_open_sequence(TextState& state, Layout& layout) {
+    if (state.decoder.pending() != 0) [[unlikely]]
+        add_boxes(state, layout, state.decoder.interrupt());
+}
+
 // Printable ASCII, with the backslashes and parentheses that `escapes`
 // marks.
 template <class Layout>
 [[gnu::always_inline]] inline void add_plain_run(TextState& state, Layout& layout,
                                                  const unsigned char* bytes, std::size_t count,
                                                  std::uint64_t escapes) {
-    // An ASCII byte ends a sequence left open.
-    if (state.decoder.pending() != 0) [[unlikely]]
-        add_boxes(state, layout, state.decoder.interrupt());
+    end_open_sequence(state, layout);
     if (state.backspace) [[unlikely]] {
         overstrike(state, layout, bytes[0]);
         ++bytes;
@@ -259,16 +258,24 @@ template <class Layout>
 inline std::size_t add_special(const TextRules& rules, TextState& state, Layout& layout,
                                const Piece& piece, const unsigned char* at);
 
-// A sequence ended: what it does.
+// What a control sequence that ended with `step` does, with the parameter
+// bytes `params`.
 template <class Layout>
-inline void end_sequence(TextState& state, Layout& layout, TerminalDecoder::Step step) {
+inline void do_control(TextState& state, Layout& layout, TerminalDecoder::Step step,
+                       const unsigned char* params, std::size_t size) {
     if (step == TerminalDecoder::Step::sgr) {
         const TerminalStyle before = state.style;
-        state.sequence.apply_sgr(state.style);
+        TerminalDecoder::apply_sgr(params, size, state.style);
         if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
     } else if (step == TerminalDecoder::Step::erase) {
         layout.erase_row();
     }
+}
+
+// A sequence held across spans ended: what it does.
+template <class Layout>
+inline void end_sequence(TextState& state, Layout& layout, TerminalDecoder::Step step) {
+    do_control(state, layout, step, state.sequence.params(), state.sequence.params_size());
     state.sequence.forget();
 }
 
@@ -281,8 +288,7 @@ inline void give_back(const TextRules& rules, TextState& state, Layout& layout) 
     const std::size_t size = state.sequence.held_text_size();
     std::memcpy(text, state.sequence.held_text(), size);
     state.sequence.forget();
-    // The ESC, an ASCII byte, ends a UTF-8 sequence left open before it.
-    if (state.decoder.pending() != 0) add_boxes(state, layout, state.decoder.interrupt());
+    end_open_sequence(state, layout);  // the ESC is an ASCII byte
     add_star(state, layout);
     const Piece piece{text, text + size, state.text_bytes};
     for (const unsigned char* at = text; at < text + size;) {
@@ -310,14 +316,9 @@ template <class Layout>
             std::min(piece.end, at + static_cast<std::ptrdiff_t>(TerminalDecoder::kHeld));
         while (final < bound && *final >= 0x30 && *final <= 0x3F) ++final;
         if (final < bound && *final >= 0x40 && *final <= 0x7E) {
-            if (*final == 'm') {
-                const TerminalStyle before = state.style;
-                TerminalDecoder::apply_sgr(at + 2, static_cast<std::size_t>(final - at - 2),
-                                           state.style);
-                if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
-            } else if (*final == 'K' && (final == at + 2 || (final == at + 3 && at[2] == '0'))) {
-                layout.erase_row();
-            }
+            const auto size = static_cast<std::size_t>(final - at - 2);
+            do_control(state, layout, TerminalDecoder::control_step(*final, at + 2, size), at + 2,
+                       size);
             return static_cast<std::size_t>(final + 1 - at);
         }
     }
@@ -354,7 +355,7 @@ inline std::size_t go_on_with_sequence(const TextRules& rules, TextState& state,
             // The string's bytes are text, and its last ESC begins anew
             // with this byte.
             give_back(rules, state, layout);
-            if (state.decoder.pending() != 0) add_boxes(state, layout, state.decoder.interrupt());
+            end_open_sequence(state, layout);
             state.sequence.begin();
         } else {
             end_sequence(state, layout, step);
@@ -404,9 +405,7 @@ template <class Layout>
         add_star(state, layout);
         return 1;
     }
-    // An ASCII byte ends a sequence left open.
-    if (state.decoder.pending() != 0) [[unlikely]]
-        add_boxes(state, layout, state.decoder.interrupt());
+    end_open_sequence(state, layout);
     state.letter = 0;
     if (rules.terminal && c < 0x20) [[unlikely]] {
         if (c == 0x1B) return add_escape(state, layout, piece, at);
@@ -638,7 +637,7 @@ void finish_text(const TextRules& rules, TextState& state, Layout& layout,
             add_star(state, layout);
         }
     }
-    add_boxes(state, layout, state.decoder.interrupt());
+    end_open_sequence(state, layout);
     if (state.backspace) {
         state.backspace = false;
         add_star(state, layout);

@@ -50,8 +50,8 @@ constexpr std::array<CharacterText, kGlyphSetCodes> make_glyph_texts() {
     for (unsigned set = 1; set < kGlyphSets; ++set)
         for (unsigned code = 0; code < 256; ++code)
             texts[std::size_t{set} * 256 + code] =
-                code >= 0x20 && code < 0x7F ? string_text(static_cast<unsigned char>(code))
-                                            : octal_text(code);
+                in_any_set(static_cast<Glyph>(code)) ? string_text(static_cast<unsigned char>(code))
+                                                     : octal_text(code);
     return texts;
 }
 

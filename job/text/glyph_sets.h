@@ -27,6 +27,12 @@ constexpr unsigned set_of(Glyph glyph) {
     return glyph >> 8;
 }
 
+// Printable ASCII keeps its codes, and so its glyphs, in every set.
+constexpr bool in_any_set(Glyph glyph) {
+    const unsigned code = glyph & 0xFFu;
+    return code >= 0x20 && code < 0x7F;
+}
+
 // The hollow box that stands for a character that cannot print, and the
 // two halves of the one for a character two columns wide.
 constexpr Glyph kBox = kSignSet << 8 | 0x80;

@@ -63,11 +63,7 @@ class TerminalDecoder {
                 if (c >= 0x20 && c <= 0x3F) return hold(c, State::csi);
                 if (c >= 0x40 && c <= 0x7E) {
                     held_[size_++] = c;
-                    if (c == 'm') return end(Step::sgr);
-                    // ESC [ K and ESC [ 0 K: to the end of the row.
-                    if (c == 'K' && (size_ == 3 || (size_ == 4 && held_[2] == '0')))
-                        return end(Step::erase);
-                    return end(Step::done);
+                    return end(control_step(c, params(), params_size()));
                 }
                 return Step::broken;
             case State::intermediate:
@@ -100,8 +96,19 @@ class TerminalDecoder {
         size_ = 0;
     }
 
-    // The attributes of the SGR sequence just ended, applied to `style`.
-    void apply_sgr(TerminalStyle& style) const { apply_sgr(held_ + 2, size_ - 3, style); }
+    // The parameter bytes of the control sequence just ended: those
+    // between "ESC [" and its final byte.
+    const unsigned char* params() const { return held_ + 2; }
+    std::size_t params_size() const { return size_ - 3; }
+
+    // What a control sequence with the final byte `final` after the
+    // parameter bytes `params` does: SGR, ESC [ K and ESC [ 0 K (to the end
+    // of the row), or nothing that prints.
+    static Step control_step(unsigned char final, const unsigned char* params, std::size_t size) {
+        if (final == 'm') return Step::sgr;
+        if (final == 'K' && (size == 0 || (size == 1 && params[0] == '0'))) return Step::erase;
+        return Step::done;
+    }
 
     // The attributes of the parameters `params` of an SGR sequence (the
     // bytes between "ESC [" and "m").
