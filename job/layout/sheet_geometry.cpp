@@ -46,17 +46,19 @@ constexpr double kInkSlack = 0.1;
 constexpr Ink kAsciiInk[3] = {{825, 250}, {770, 218}, {749, 249}};
 constexpr Ink kSetsInk[3] = {{916, 250}, {953, 299}, {923, 281}};
 
-// The widest character a row may have to hold.
+// The widest character a row may have to hold, in any of the font's
+// styles: terminal text prints in bold and italic too.
 std::uint32_t widest(const JobSettings& settings) {
     const auto font = static_cast<std::size_t>(settings.font_number - 1);
-    const FontWidths& widths = kFontWidths[font];
     std::uint32_t most = 0;
     const std::size_t last = settings.utf8 ? 0xFF : 0x7E;  // 8-bit codes print as '*'
-    for (std::size_t code = 0x20; code <= last; ++code)
-        most = std::max<std::uint32_t>(most, widths[code]);
+    for (const FontWidths& widths : kStyledFontWidths[font])
+        for (std::size_t code = 0x20; code <= last; ++code)
+            most = std::max<std::uint32_t>(most, widths[code]);
     if (!settings.utf8) return most;
-    for (const FontWidths& set : kSetWidths[font])
-        for (const std::uint16_t w : set) most = std::max<std::uint32_t>(most, w);
+    for (const auto& sets : kStyledSetWidths[font])
+        for (const FontWidths& set : sets)
+            for (const std::uint16_t w : set) most = std::max<std::uint32_t>(most, w);
     return std::max(most, kWideBoxUnits);
 }
 

@@ -145,6 +145,13 @@ TEST(SheetGeometry, FaultsOfALayoutThatDoesNotFit) {
     wide_box.utf8 = true;
     JobSettings no_box = wide_box;
     no_box.utf8 = false;
+    // Times's W is 944 wide, its bold W 1000: a row between them that
+    // holds a regular W holds no bold one, which terminal text may print.
+    JobSettings bold_times = settings_for(612, 792, false, false, 3);
+    bold_times.column_width = 60.0f;
+    bold_times.margins = {18, 433, 18, 18};
+    JobSettings regular_times = bold_times;
+    regular_times.margins.right = 432;
     const Case cases[] = {
         {"Letter", settings_for(612, 792, false), SheetFault::none},
         {"72 x 72", settings_for(72, 72, false), SheetFault::no_room},
@@ -156,6 +163,8 @@ TEST(SheetGeometry, FaultsOfALayoutThatDoesNotFit) {
         {"one row of 30 points below a header", header_only, SheetFault::row},
         {"a wide box in 73 points", wide_box, SheetFault::character},
         {"73 points without wide boxes", no_box, SheetFault::none},
+        {"Times, a regular W and the mark but no bold W", bold_times, SheetFault::character},
+        {"Times, a bold W and the mark", regular_times, SheetFault::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
