@@ -163,8 +163,16 @@ class Rows {
     // The next character prints over the last one, `glyph`, in one cell.
     // A cell holds two glyphs at most: one struck over an overlay replaces
     // the glyph on top, so that the row's string stays within its room.
+    // After a lone CR the next character takes the cell again, not the
+    // next one.
     void overlay_last(Glyph glyph) {
         if (count_ == 0) return;  // the row was cut after it: the next goes on
+        if (overlay_at_ != count_ && under_pos_ != 0) --under_pos_;
+        overlay(glyph);
+    }
+
+   private:
+    void overlay(Glyph glyph) {
         if (overlay_at_ == count_) {
             drop_last(glyph);
             return;
@@ -180,6 +188,7 @@ class Rows {
         if (cut_count_ > count_) mark_cut();
     }
 
+   public:
     // A lone CR: the row's cells stay, for the characters that follow to
     // overwrite.
     void carriage_return() {
@@ -192,7 +201,15 @@ class Rows {
         PrintStyle style = start_shown_;
         bool row_start = true;
         Glyph glyph = 0;
-        while (read_cell(text, end, set, style, row_start, glyph)) under_[cells++] = {glyph, style};
+        bool over = false;
+        while (read_cell(text, end, set, style, row_start, glyph, over)) {
+            if (over && cells != 0) {
+                under_[cells - 1].over = glyph;
+                under_[cells - 1].over_style = style;
+            } else {
+                under_[cells++] = {glyph, style, kNoGlyph, {}};
+            }
+        }
         set_ = start_set_;
         shown_ = start_shown_;
         restart_row_string();
@@ -369,9 +386,12 @@ class Rows {
     static constexpr std::array<unsigned char, 4> kNextColumn = {'N', 'C', '\r', '\n'};
     static constexpr std::size_t kMarksRoom = 32;
 
+    // A cell of the row, and the glyph printed over it, if any.
     struct Cell {
         Glyph glyph;
         PrintStyle style;
+        Glyph over;
+        PrintStyle over_style;
     };
 
     [[gnu::always_inline]] void add_one(Glyph glyph) {
@@ -550,17 +570,24 @@ class Rows {
         under_pos_ = 0;
         const PrintStyle wanted = style_;
         for (std::uint32_t i = from; i < cells; ++i) {
-            set_style(under_[i].style);
-            add_one(under_[i].glyph);
+            const Cell& cell = under_[i];
+            set_style(cell.style);
+            add_one(cell.glyph);
+            if (cell.over == kNoGlyph) continue;
+            set_style(cell.over_style);
+            overlay(cell.glyph);
+            add_one(cell.over);
         }
         set_style(wanted);
     }
 
-    // The next cell of a row's string at `text`, before `end`: its glyph,
-    // with the set and style of the commands before it; false when only
-    // commands are left. `row_start`: `text` is at the row's first byte.
+    // The next glyph of a row's string at `text`, before `end`, with the set
+    // and style of the commands before it, and whether a move back before
+    // it prints it over the glyph before; false when only commands are
+    // left. `row_start`: `text` is at the row's first byte.
     bool read_cell(const unsigned char*& text, const unsigned char* end, unsigned char& set,
-                   PrintStyle& style, bool& row_start, Glyph& glyph) const {
+                   PrintStyle& style, bool& row_start, Glyph& glyph, bool& over) const {
+        over = false;
         while (text != end) {
             if (row_start) {
                 row_start = false;
@@ -568,12 +595,12 @@ class Rows {
                     ++text;
                     continue;
                 }
-                read_command(text, end, set, style);
+                read_command(text, end, set, style, over);
                 continue;
             }
             if (*text == ')') {  // a ")" of the text is escaped: this is a command
                 ++text;
-                read_command(text, end, set, style);
+                read_command(text, end, set, style, over);
                 continue;
             }
             glyph = glyph_at(text, set);
@@ -584,7 +611,7 @@ class Rows {
 
     // The commands between two strings, up to the next one's "(".
     static void read_command(const unsigned char*& text, const unsigned char* end,
-                             unsigned char& set, PrintStyle& style) {
+                             unsigned char& set, PrintStyle& style, bool& moved_back) {
         long numbers[3] = {};
         while (text != end && *text != '(') {
             const unsigned char c = *text;
@@ -603,6 +630,7 @@ class Rows {
                 text += 2;
                 continue;
             }
+            if (c == 'M') moved_back = true;
             if (c == 'Y')
                 style = {static_cast<std::uint32_t>(numbers[0]),
                          static_cast<std::int32_t>(numbers[1]), static_cast<unsigned>(numbers[2])};
@@ -683,7 +711,8 @@ class Rows {
             const unsigned char* text = row_;
             bool row_start = true;
             Glyph glyph = 0;
-            read_cell(text, row_ + size_, set, style, row_start, glyph);
+            bool over = false;
+            read_cell(text, row_ + size_, set, style, row_start, glyph, over);
             taken = static_cast<std::size_t>(text - row_);
             units = (*tables_[style.font_style()])[glyph].width;
             run_units = 0;
@@ -704,9 +733,13 @@ class Rows {
         const unsigned char* const end = text + rest;
         bool row_start = false;
         Glyph glyph = 0;
-        while (read_cell(text, end, set, style, row_start, glyph)) {
+        Glyph last = 0;
+        bool over = false;
+        while (read_cell(text, end, set, style, row_start, glyph, over)) {
             set_style(style);
+            if (over) overlay(last);
             add_one(glyph);
+            last = glyph;
         }
         under_count_ = cells;
         set_style(wanted);

@@ -114,6 +114,9 @@ const Case kCases[] = {
     // The lone CR.
     {"a progress line prints its last state", "10%\r20%\r100%\n", "(100%)R\r\n"},
     {"what a shorter line leaves stays", "abcdef\rXY\n", "(XYcdef)R\r\n"},
+    {"a character after a CR takes a shared cell whole", "a\bbcd\rX\n", "(Xcd)R\r\n"},
+    {"a shared cell that a CR leaves stays shared", "ab\bcde\rX\n", "(Xb)show\r\n-600 M(cde)R\r\n"},
+    {"a pair struck after a CR takes one cell", "abc\rX\bY\n", "(X)show\r\n-600 M(Ybc)R\r\n"},
     {"ESC [ K erases the rest", "abcdef\rXY\x1b[K\n", "(XY)R\r\n"},
     {"the cells keep their styles", "\x1b[31mabc\x1b[0m\rX\n",
      "(X)show\r\n13434880 -1 0 Y(bc)R\r\n"},
@@ -177,6 +180,12 @@ TEST(TerminalText, StyleAcrossRowsAndSheets) {
 
 // A change of style just before a run that the row's end cuts: the run's
 // characters after the cut are in the new style, however the spans fall.
+// A cell that two glyphs share goes on shared past the cut of its row.
+TEST(TerminalText, SharedCellAcrossACut) {
+    EXPECT_BYTES_EQ("[(xxxx)W\r\n(a)show\r\n-600 M(bcd)R\r\n]",
+                    rows_of("xxxxa\bbcd\n", 0, 0, columns(5)));
+}
+
 TEST(TerminalText, ChangeOfStyleBeforeACut) {
     const std::string text = "abcde\x1b[1mfg\n";
     const std::string whole = rows_of(text, 0, 0, columns(5));
