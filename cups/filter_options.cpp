@@ -7,18 +7,19 @@
 #include <cstdio>
 #include <string>
 
+#include "job/setting_limits.h"
+
 namespace {
+
+using namespace setting_limits;
 
 // vantrel keeps this much white on every side of the text, whatever the
 // printer could mark.
-constexpr double kLeastWhite = 18.0;
+constexpr double kLeastWhite = kLeastMargin;
 constexpr double kPointsPerInch = 72.0;
 // vantrel's point size when P= is absent; lines closer than this get a
 // smaller size, so that rows do not run into each other.
 constexpr double kDefaultPointSize = 12.0;
-// The range of vantrel's sizes in points (P=, S=, W=).
-constexpr double kLeastSize = 1.0;
-constexpr double kMostSize = 99.99;
 
 // The papers that vantrel knows by name, with libpaper's sizes. A PPD's
 // paper of another size under the same name (B5 is JIS in PPDs and ISO in
@@ -78,10 +79,8 @@ std::string points(double value) {
 // vantrel takes papers from 1 inch to 200 inches on a side, in whole
 // points; the printer's margins of any other size mean nothing to it.
 bool has_size(const QueuePaper& paper) {
-    constexpr double kShortest = 72;
-    constexpr double kLongest = 14400;
     const auto fits = [](double side) {
-        return std::round(side) >= kShortest && std::round(side) <= kLongest;
+        return std::round(side) >= kLeastPaperSide && std::round(side) <= kMostPaperSide;
     };
     return paper.known && fits(paper.width) && fits(paper.length);
 }
@@ -202,9 +201,9 @@ AskedMargin asked_margin(Mapping& mapping, const char* name,
 // A side's white: what was asked, but never closer than the printer can
 // mark nor than vantrel's own white.
 double side(double edge, const AskedMargin& asked) {
-    // vantrel's widest margin; wider ones leave no room on any paper.
-    constexpr double kWidest = 9999;
-    return std::min(std::max({kLeastWhite, edge, asked.points.value_or(0.0)}), kWidest);
+    // Wider margins than vantrel takes leave no room on any paper.
+    return std::min(std::max({kLeastWhite, edge, asked.points.value_or(0.0)}),
+                    static_cast<double>(kMostMargin));
 }
 
 // vantrel takes margins in whole points: a fraction of one more keeps
@@ -217,10 +216,9 @@ long whole_points(double value) {
 // the margins asked for leave less, they are refused on that axis.
 void keep_an_inch(Mapping& mapping, double length, double low_edge, AskedMargin& low,
                   double high_edge, AskedMargin& high) {
-    constexpr long kInch = 72;
     const long room = std::lround(length) - whole_points(side(low_edge, low)) -
                       whole_points(side(high_edge, high));
-    if (room >= kInch) return;
+    if (room >= kLeastTextRoom) return;
     for (AskedMargin* asked : {&low, &high}) {
         if (!asked->points) continue;
         refuse(mapping, asked->name, *asked->text);
@@ -293,7 +291,8 @@ void add_pitch(Mapping& mapping, std::vector<std::string>& switches) {
 void add_columns(Mapping& mapping, std::vector<std::string>& switches) {
     const std::optional<std::string_view>& columns = mapping.job.options.columns;
     if (!columns || *columns == "1") return;
-    if (columns->size() == 1 && (*columns)[0] >= '2' && (*columns)[0] <= '4')
+    static_assert(kMostColumns < 10);  // one digit
+    if (columns->size() == 1 && (*columns)[0] >= '2' && (*columns)[0] <= '0' + kMostColumns)
         switches.push_back("C=" + std::string(*columns));
     else
         refuse(mapping, "columns", *columns);

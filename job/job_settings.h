@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "job/setting_limits.h"
+
 // A paper in PostScript points, portrait (width <= height), with the name
 // that libpaper gives it, or "WxH" when given by its size.
 struct PaperSize {
@@ -13,10 +15,10 @@ struct PaperSize {
 
 // White from the sheet's edges to the text, as the text reads, in points.
 struct SheetMargins {
-    int left = 18;
-    int right = 18;
-    int top = 18;
-    int bottom = 18;
+    int left = setting_limits::kLeastMargin;
+    int right = setting_limits::kLeastMargin;
+    int top = setting_limits::kLeastMargin;
+    int bottom = setting_limits::kLeastMargin;
 };
 
 // The settings of one run: filled once from the command line before any

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "job/setting_limits.h"
 #include "options/number_reading.h"
 #include "options/paper_lookup.h"
 
@@ -18,8 +19,8 @@ namespace {
 constexpr std::string_view kTenBlanks = "          ";
 constexpr std::int16_t kDefaultTab = 3;
 constexpr std::int16_t kDefaultFont = 1;
-constexpr float kMinPointSize = 1.0f;
-constexpr float kMaxPointSize = 99.99f;  // 99.98999786 as a float
+constexpr auto kMinPointSize = static_cast<float>(setting_limits::kLeastSize);
+constexpr auto kMaxPointSize = static_cast<float>(setting_limits::kMostSize);  // 99.98999786
 constexpr std::int16_t kPortraitLines = 63;
 constexpr std::int16_t kLandscapeLines = 45;
 constexpr std::int16_t kDefaultTabStop = 8;
@@ -153,7 +154,8 @@ OptionsResult unknown(const char* option) {
 
 bool read_tab(const ScannedOptions& options, JobSettings& settings) {
     const std::int16_t tab = read_int16(options.value('T'));
-    if (tab != 0 && !in_range(tab, 3, 10)) return false;
+    if (tab != 0 && !in_range(tab, setting_limits::kLeastTabFill, setting_limits::kMostTabFill))
+        return false;
     settings.tab_fill =
         kTenBlanks.substr(0, static_cast<std::size_t>(tab != 0 ? tab : kDefaultTab));
     // With /T the same value is the distance of the tab stops.
@@ -163,7 +165,7 @@ bool read_tab(const ScannedOptions& options, JobSettings& settings) {
 
 bool read_font(const ScannedOptions& options, JobSettings& settings) {
     const std::int16_t font = read_int16(options.value('F'));
-    if (!in_range(font, 0, 3)) return false;
+    if (!in_range(font, 0, setting_limits::kMostFont)) return false;
     settings.font_number = font != 0 ? font : kDefaultFont;
     return true;
 }
@@ -181,7 +183,8 @@ bool read_size(std::string_view text, float& size) {
 
 bool read_page_length(const ScannedOptions& options, JobSettings& settings) {
     const std::int16_t lines = read_int16(options.value('L'));
-    if (lines != 0 && !in_range(lines, 10, 128)) return false;
+    if (lines != 0 && !in_range(lines, setting_limits::kLeastLines, setting_limits::kMostLines))
+        return false;
     settings.page_length_given = lines != 0;
     if (lines != 0)
         settings.page_length = lines;
@@ -205,11 +208,10 @@ std::optional<int> read_whole(std::string_view digits, int most) {
 
 // One margin: whole points, 18 to 9999, in four digits at most.
 std::optional<int> read_margin(std::string_view digits) {
-    constexpr int kLeast = 18;
-    constexpr int kMost = 9999;
+    static_assert(setting_limits::kMostMargin == 9999);
     if (digits.size() > 4) return std::nullopt;
-    const std::optional<int> value = read_whole(digits, kMost);
-    if (!value || *value < kLeast) return std::nullopt;
+    const std::optional<int> value = read_whole(digits, setting_limits::kMostMargin);
+    if (!value || *value < setting_limits::kLeastMargin) return std::nullopt;
     return value;
 }
 
@@ -257,9 +259,8 @@ bool wants_listing(const ScannedOptions& options) {
 
 // C=: 1 to 4 text columns on a sheet, 0 for one.
 bool read_columns(const ScannedOptions& options, JobSettings& settings) {
-    constexpr int kMostColumns = 4;
     if (!options.given('C')) return true;
-    const std::optional<int> columns = read_whole(options.value('C'), kMostColumns);
+    const std::optional<int> columns = read_whole(options.value('C'), setting_limits::kMostColumns);
     if (!columns) return false;
     settings.columns = *columns != 0 ? *columns : 1;
     return true;
@@ -268,10 +269,10 @@ bool read_columns(const ScannedOptions& options, JobSettings& settings) {
 // /N numbers every line of the text; N= every n-th (1 to 9999, 0 for every
 // line) and implies /N.
 bool read_line_numbers(const ScannedOptions& options, JobSettings& settings) {
-    constexpr int kMostStep = 9999;
     settings.line_numbers = options.has_switch('N') || options.given('N');
     if (!options.given('N')) return true;
-    const std::optional<int> step = read_whole(options.value('N'), kMostStep);
+    const std::optional<int> step =
+        read_whole(options.value('N'), setting_limits::kMostNumberEvery);
     if (!step) return false;
     settings.number_every = *step != 0 ? *step : 1;
     return true;

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#include "job/setting_limits.h"
 #include "options/paper_names.h"
 
 namespace {
 
-// A size in points from 1 inch to 200 inches, the largest page that
-// PostScript devices take.
-constexpr int kSmallestSide = 72;
-constexpr int kLargestSide = 14400;
+constexpr int kSmallestSide = setting_limits::kLeastPaperSide;
+constexpr int kLargestSide = setting_limits::kMostPaperSide;
 
 // Portrait numbers; libpaper gives A4 as 595.276 by 841.89, which the
 // job asks for as 595 by 842, as PPD files and Ghostscript name it.

@@ -6,6 +6,7 @@
 
 #include "job/fixed_format.h"
 #include "job/layout/font_widths.h"
+#include "job/setting_limits.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ constexpr std::uint32_t kWideBoxUnits = 1200;  // a box two columns wide, never 
 constexpr std::uint32_t kHeaderRows = 2;       // the header's line and the white below it
 constexpr double kHeaderScale = 0.8;           // the header's size against the text's
 constexpr double kDefaultSize = 12;
-constexpr double kInch = 72;
-constexpr double kLeastSize = 1;      // the least that P= takes
+constexpr double kLeastTextRoom = setting_limits::kLeastTextRoom;
+constexpr double kLeastSize = setting_limits::kLeastSize;
 constexpr double kColumnGap = 18;     // white between two text columns, as a margin
 constexpr double kNumberColumns = 7;  // a line number's six digits and a blank, in Courier columns
 
@@ -160,7 +161,7 @@ SheetGeometry sheet_geometry(const JobSettings& settings) {
     if (settings.page_length_given) rows = std::min<double>(rows, settings.page_length);
     g.text_rows = static_cast<std::uint32_t>(std::max(rows, 1.0));
 
-    if (across - m.left - m.right < kInch || down - m.top - m.bottom < kInch)
+    if (across - m.left - m.right < kLeastTextRoom || down - m.top - m.bottom < kLeastTextRoom)
         g.fault = SheetFault::no_room;
     else if (g.wrapped_units < widest(settings))
         g.fault = SheetFault::character;
