@@ -973,9 +973,3 @@ constexpr std::array<std::array<std::array<FontWidths, 3>, 4>, 3> kStyledSetWidt
     }},
 }};
 // clang-format on
-
-// The regular style of each family, for the layouts that use no other.
-constexpr std::array<FontWidths, 3> kFontWidths = {kStyledFontWidths[0][0], kStyledFontWidths[1][0],
-                                                   kStyledFontWidths[2][0]};
-constexpr std::array<std::array<FontWidths, 3>, 3> kSetWidths = {
-    kStyledSetWidths[0][0], kStyledSetWidths[1][0], kStyledSetWidths[2][0]};

@@ -24,8 +24,3 @@ extern const std::array<std::array<FontWidths, 4>, 3> kStyledFontWidths;
 // [set - 1]. Sets 4 and 5 take a Courier column for their own glyphs and
 // the style's ASCII widths (kStyledFontWidths) for ASCII.
 extern const std::array<std::array<std::array<FontWidths, 3>, 4>, 3> kStyledSetWidths;
-
-// The regular style alone: kFontWidths[font] is kStyledFontWidths[font][0],
-// kSetWidths[font][set - 1] is kStyledSetWidths[font][0][set - 1].
-extern const std::array<FontWidths, 3> kFontWidths;
-extern const std::array<std::array<FontWidths, 3>, 3> kSetWidths;

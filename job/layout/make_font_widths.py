@@ -177,13 +177,6 @@ def main():
         out.append("    }},")
     out.append("}};")
     out.append("// clang-format on")
-    out.append("")
-    out.append("// The regular style of each family, for the layouts that use no other.")
-    out.append("constexpr std::array<FontWidths, 3> kFontWidths = {kStyledFontWidths[0][0], "
-               "kStyledFontWidths[1][0],")
-    out.append("                                                   kStyledFontWidths[2][0]};")
-    out.append("constexpr std::array<std::array<FontWidths, 3>, 3> kSetWidths = {")
-    out.append("    kStyledSetWidths[0][0], kStyledSetWidths[1][0], kStyledSetWidths[2][0]};")
     print("\n".join(out))
 
 

@@ -292,16 +292,17 @@ TEST(Rows, CutsRowsByGlyphWidths) {
 // The table holds what the standard fonts' metrics say of a few glyphs
 // of each half of the encoding.
 TEST(FontWidths, StandardMetrics) {
-    for (std::size_t code = 0; code < 256; ++code) EXPECT_EQ(600, kFontWidths[0][code]);
-    EXPECT_EQ(278, kFontWidths[1][' ']);
-    EXPECT_EQ(191, kFontWidths[1]['\'']);  // quotesingle, not quoteright
-    EXPECT_EQ(1015, kFontWidths[1]['@']);
-    EXPECT_EQ(556, kFontWidths[1][0x80]);  // Euro
-    EXPECT_EQ(278, kFontWidths[1][0xED]);  // iacute, wider than i
-    EXPECT_EQ(250, kFontWidths[2][' ']);
-    EXPECT_EQ(180, kFontWidths[2]['\'']);
-    EXPECT_EQ(980, kFontWidths[2][0x99]);  // trademark
-    EXPECT_EQ(250, kFontWidths[2][0x7F]);  // .notdef
+    for (std::size_t code = 0; code < 256; ++code)
+        EXPECT_EQ(600, kStyledFontWidths[0][kRegular][code]);
+    EXPECT_EQ(278, kStyledFontWidths[1][kRegular][' ']);
+    EXPECT_EQ(191, kStyledFontWidths[1][kRegular]['\'']);  // quotesingle, not quoteright
+    EXPECT_EQ(1015, kStyledFontWidths[1][kRegular]['@']);
+    EXPECT_EQ(556, kStyledFontWidths[1][kRegular][0x80]);  // Euro
+    EXPECT_EQ(278, kStyledFontWidths[1][kRegular][0xED]);  // iacute, wider than i
+    EXPECT_EQ(250, kStyledFontWidths[2][kRegular][' ']);
+    EXPECT_EQ(180, kStyledFontWidths[2][kRegular]['\'']);
+    EXPECT_EQ(980, kStyledFontWidths[2][kRegular][0x99]);  // trademark
+    EXPECT_EQ(250, kStyledFontWidths[2][kRegular][0x7F]);  // .notdef
 }
 
 }  // namespace
