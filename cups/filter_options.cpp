@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "job/setting_limits.h"
 
@@ -88,14 +89,15 @@ bool has_size(const QueuePaper& paper) {
 // The paper that vantrel is told to lay out for, and its size as vantrel
 // takes it. A paper of a known size goes by vantrel's name for it, else by
 // its size in whole points, as PPDs mostly give it; a name alone only when
-// vantrel knows it. Without either vantrel takes the system's paper.
+// vantrel knows it. Without either vantrel takes the system's paper: no
+// switch, and no size.
 struct VantrelPaper {
-    std::string switch_text;  // M=...
-    double width;
-    double length;
+    std::string switch_text;  // M=...; empty: none
+    double width = 0;
+    double length = 0;
 };
 
-std::optional<VantrelPaper> vantrel_paper(const QueuePaper& paper) {
+VantrelPaper vantrel_paper(const QueuePaper& paper) {
     const bool sized = has_size(paper);
     for (const NamedPaper& named : kNamedPapers) {
         if (!same_name(paper.name, named.name)) continue;
@@ -103,7 +105,7 @@ std::optional<VantrelPaper> vantrel_paper(const QueuePaper& paper) {
             (std::abs(paper.width - named.width) < 1 && std::abs(paper.length - named.length) < 1))
             return VantrelPaper{std::string("M=") + named.name, named.width, named.length};
     }
-    if (!sized) return std::nullopt;
+    if (!sized) return {};
     const long width = std::lround(paper.width);
     const long length = std::lround(paper.length);
     return VantrelPaper{"M=" + std::to_string(width) + "x" + std::to_string(length),
@@ -234,10 +236,10 @@ Margins margins_of(Mapping& mapping, Turn turn) {
     AskedMargin right = asked_margin(mapping, "page-right", o.page_right);
     AskedMargin top = asked_margin(mapping, "page-top", o.page_top);
     AskedMargin bottom = asked_margin(mapping, "page-bottom", o.page_bottom);
-    if (const std::optional<VantrelPaper> paper = vantrel_paper(job.paper)) {
+    if (const VantrelPaper paper = vantrel_paper(job.paper); !paper.switch_text.empty()) {
         const bool turned = turn != Turn::portrait;
-        const double across = turned ? paper->length : paper->width;
-        const double down = turned ? paper->width : paper->length;
+        const double across = turned ? paper.length : paper.width;
+        const double down = turned ? paper.width : paper.length;
         keep_an_inch(mapping, across, printer.left, left, printer.right, right);
         keep_an_inch(mapping, down, printer.top, top, printer.bottom, bottom);
     }
@@ -306,8 +308,8 @@ FilterSwitches vantrel_switches(const FilterJob& job) {
     FilterSwitches out{{"/D", "/U", "/T", "/Z"}, {}};
     std::vector<std::string>& switches = out.switches;
     Mapping mapping{job, out.unsupported};
-    if (std::optional<VantrelPaper> paper = vantrel_paper(job.paper))
-        switches.push_back(paper->switch_text);
+    if (VantrelPaper paper = vantrel_paper(job.paper); !paper.switch_text.empty())
+        switches.push_back(std::move(paper.switch_text));
     const Turn turn = turn_of(job.options);
     add_turn(job, turn, switches);
     add_margins(margins_of(mapping, turn), switches);
