@@ -301,6 +301,19 @@ inline void give_back(const TextRules& rules, TextState& state, Layout& layout) 
     }
 }
 
+// A sequence held from an earlier span breaks where no byte can go on with
+// it: at a CR held back, or at the text's end. An ESC after a string there
+// begins a sequence that breaks at once, as any such byte would break it:
+// a "*" of its own.
+template <class Layout>
+inline void break_sequence(const TextRules& rules, TextState& state, Layout& layout) {
+    const bool escape_after = state.sequence.escape_after_string();
+    give_back(rules, state, layout);
+    if (!escape_after) return;
+    end_open_sequence(state, layout);
+    add_star(state, layout);
+}
+
 // An ESC at `at`: the sequence it begins, as far as the piece holds it.
 // Returns the bytes taken: the whole sequence, the ESC alone (a "*") when
 // it breaks, and the rest of the piece when its end cuts the sequence,
@@ -582,7 +595,7 @@ void character_rule::convert_span(const TextRules& rules, TextState& state, Layo
                            offset + static_cast<std::uint64_t>(at - bytes.data())};
     if (left == 0) {
         if (state.held_cr && state.sequence.pending()) [[unlikely]]
-            give_back(rules, state, layout);
+            break_sequence(rules, state, layout);
         return;
     }
     const unsigned char* from = last;
@@ -597,7 +610,7 @@ void character_rule::convert_span(const TextRules& rules, TextState& state, Layo
     }
     // A CR held back breaks a sequence that the span's end cut.
     if (state.held_cr && state.sequence.pending()) [[unlikely]]
-        give_back(rules, state, layout);
+        break_sequence(rules, state, layout);
 }
 
 // Turns `bytes` into characters for `layout`; a CR LF stands for one LF,
@@ -628,7 +641,7 @@ void finish_text(const TextRules& rules, TextState& state, Layout& layout,
         state.mac = true;
         release_lookahead(rules, state, layout, special_bits);
     }
-    if (state.sequence.pending()) give_back(rules, state, layout);
+    if (state.sequence.pending()) break_sequence(rules, state, layout);
     if (state.held_cr) {
         state.held_cr = false;
         if (rules.terminal) {

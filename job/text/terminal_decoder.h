@@ -41,6 +41,8 @@ class TerminalDecoder {
     };
 
     bool pending() const { return state_ != State::idle; }
+    // A string held, and after it an ESC that no byte has followed yet.
+    bool escape_after_string() const { return state_ == State::string_escape; }
 
     // An ESC begins a sequence.
     void begin() {

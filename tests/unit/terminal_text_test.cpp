@@ -140,6 +140,10 @@ const Case kCases[] = {
     {"a string's UTF-8 lead byte cut short by an ESC that breaks it", "\x1b]0\xde\x1b[1\n",
      "(*]0)show\r\nU5(\\200*[1)R\r\n"},
     {"a sequence at the end of the text", "a\x1b[3", "(a*[3)R\r\n"},
+    // (after a line end, so that the text's line ends are known)
+    {"a string, an ESC and a CR: both ESCs print", "a\n\x1b]0t\x1b\r\nx\n",
+     "(a)R\r\n(*]0t*)R\r\n(x)R\r\n"},
+    {"a string and an ESC at the end of the text", "\x1b]0t\x1b", "(*]0t*)R\r\n"},
     // The classic job's rules stay for what is not terminal text.
     {"escapes and stars", "(\\)\x7f\x02\n", "(\\(\\\\\\)\x7f*)R\r\n"},
 };
