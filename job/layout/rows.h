@@ -265,7 +265,11 @@ class Rows {
     // text.
     [[gnu::always_inline]] void add_escaped(const unsigned char* bytes, std::size_t count,
                                             std::uint64_t escapes) {
-        if (slow_ || pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
+        if (slow_ && !style_settled(bytes[0])) [[unlikely]] {
+            add_escaped_piecewise(bytes, count, escapes);
+            return;
+        }
+        if (pitch_ == 0 || count_ + count > cut_chars_) [[unlikely]] {
             add_escaped_piecewise(bytes, count, escapes);
             return;
         }
@@ -289,6 +293,16 @@ class Rows {
     }
 
    private:
+    // A run that begins with `first` goes on in the style asked for, now
+    // written, unless it has cells to overwrite or leading blanks that
+    // may stay in the style shown: then it goes piece by piece.
+    bool style_settled(unsigned char first) {
+        if (under_count_ != 0) return false;
+        if (first == ' ' && blanks_alike() && size_ != 1) return false;
+        change(RowGlyph::kAnySet);
+        return true;
+    }
+
     // The same piece by piece, where the glyphs' widths differ, the row may
     // be cut or the style changes.
     [[gnu::noinline]] void add_escaped_piecewise(const unsigned char* bytes, std::size_t count,

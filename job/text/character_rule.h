@@ -83,6 +83,7 @@ struct TextState {
     TerminalDecoder sequence;
     TerminalStyle style;
     PrintStyles print_styles;
+    SgrResults sgr_results;
     Glyph last = kNoGlyph;
     bool backspace = false;
     bool line_ends_known = false;
@@ -314,13 +315,11 @@ inline void break_sequence(const TextRules& rules, TextState& state, Layout& lay
     add_star(state, layout);
 }
 
-// An ESC at `at`: the sequence it begins, as far as the piece holds it.
-// Returns the bytes taken: the whole sequence, the ESC alone (a "*") when
-// it breaks, and the rest of the piece when its end cuts the sequence,
-// which the next span goes on with.
+// An ESC at `at` that begins no SGR sequence of a few parameter bytes
+// whole in the piece: see add_escape.
 template <class Layout>
-[[gnu::noinline]] std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
-                                         const unsigned char* at) {
+std::size_t add_other_escape(TextState& state, Layout& layout, const Piece& piece,
+                             const unsigned char* at) {
     using Step = TerminalDecoder::Step;
     // Most are control sequences of a few numbers, whole in the piece.
     if (piece.end - at > 2 && at[1] == '[') [[likely]] {
@@ -349,6 +348,34 @@ template <class Layout>
         return static_cast<std::size_t>(next + 1 - at);
     }
     return static_cast<std::size_t>(piece.end - at);
+}
+
+// An ESC at `at`: the sequence it begins, as far as the piece holds it.
+// Returns the bytes taken: the whole sequence, the ESC alone (a "*") when
+// it breaks, and the rest of the piece when its end cuts the sequence,
+// which the next span goes on with. Most are SGR sequences of a few
+// parameter bytes, whole in the piece, which a coloured log has on every
+// line: their result is looked up. The eight bytes after "ESC [" can be
+// read, as the bytes past any piece.
+template <class Layout>
+[[gnu::noinline]] std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
+                                         const unsigned char* at) {
+    if (piece.end - at > 2 && at[1] == '[') [[likely]] {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at + 2, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const std::size_t count = parameter_bytes(word);
+        if (count < 8 && piece.end - at > static_cast<std::ptrdiff_t>(count + 2) &&
+            at[count + 2] == 'm') [[likely]] {
+            const TerminalStyle before = state.style;
+            const SgrResults::Result& result = state.sgr_results.of(
+                SgrResults::word_of(word, count), at + 2, count, before, state.print_styles);
+            state.style = result.style;
+            if (!(result.style == before)) layout.set_style(result.print);
+            return count + 3;
+        }
+    }
+    return add_other_escape(state, layout, piece, at);
 }
 
 // The bytes at the start of a span that go on with a sequence that the last

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -152,23 +153,25 @@ inline std::size_t extended_colour(const Parameter* p, std::size_t count, std::s
         while (end < count && p[end].sub) ++end;
         const std::size_t n = end - at;
         if (n >= 3 && p[at + 1].value == 5)
-            colour = {TerminalColour::kPalette, p[at + 2].value & 0xFF};
+            colour = TerminalColour::of(TerminalColour::kPalette, p[at + 2].value & 0xFF);
         if (n >= 5 && p[at + 1].value == 2) {
             const Parameter* rgb = p + end - 3;
-            colour = {TerminalColour::kRgb, (rgb[0].value & 0xFF) << 16 |
-                                                (rgb[1].value & 0xFF) << 8 | (rgb[2].value & 0xFF)};
+            colour = TerminalColour::of(TerminalColour::kRgb, (rgb[0].value & 0xFF) << 16 |
+                                                                  (rgb[1].value & 0xFF) << 8 |
+                                                                  (rgb[2].value & 0xFF));
         }
         return n;
     }
     if (end < count && p[end].value == 5) {
-        if (end + 1 < count) colour = {TerminalColour::kPalette, p[end + 1].value & 0xFF};
+        if (end + 1 < count)
+            colour = TerminalColour::of(TerminalColour::kPalette, p[end + 1].value & 0xFF);
         return 3;
     }
     if (end < count && p[end].value == 2) {
         if (end + 3 < count)
-            colour = {TerminalColour::kRgb, (p[end + 1].value & 0xFF) << 16 |
-                                                (p[end + 2].value & 0xFF) << 8 |
-                                                (p[end + 3].value & 0xFF)};
+            colour = TerminalColour::of(TerminalColour::kRgb, (p[end + 1].value & 0xFF) << 16 |
+                                                                  (p[end + 2].value & 0xFF) << 8 |
+                                                                  (p[end + 3].value & 0xFF));
         return 5;
     }
     return 1;
@@ -204,15 +207,15 @@ inline void apply(const Parameter* p, std::size_t count, TerminalStyle& s) {
         else if (v == 29)
             s.flags &= ~T::kStrike;
         else if (v >= 30 && v <= 37)
-            s.fg = {TerminalColour::kPalette, v - 30};
+            s.fg = TerminalColour::of(TerminalColour::kPalette, v - 30);
         else if (v >= 90 && v <= 97)
-            s.fg = {TerminalColour::kPalette, v - 90 + 8};
+            s.fg = TerminalColour::of(TerminalColour::kPalette, v - 90 + 8);
         else if (v == 39)
             s.fg = {};
         else if (v >= 40 && v <= 47)
-            s.bg = {TerminalColour::kPalette, v - 40};
+            s.bg = TerminalColour::of(TerminalColour::kPalette, v - 40);
         else if (v >= 100 && v <= 107)
-            s.bg = {TerminalColour::kPalette, v - 100 + 8};
+            s.bg = TerminalColour::of(TerminalColour::kPalette, v - 100 + 8);
         else if (v == 49)
             s.bg = {};
         else if (v == 38)
@@ -256,3 +259,57 @@ inline void TerminalDecoder::apply_sgr(const unsigned char* params, std::size_t 
     parameters[count++] = {value, sub};
     terminal_sgr::apply(parameters, count, style);
 }
+
+// How many of the eight bytes of `word` (the first in the low byte) are,
+// from the first on, parameter bytes of a control sequence (0x30-0x3F).
+constexpr std::size_t parameter_bytes(std::uint64_t word) {
+    constexpr std::uint64_t kEach = 0x0101010101010101u;
+    // A byte's high half is 0 here where it is a parameter byte; each
+    // other byte gets bit 4 set.
+    const std::uint64_t high = (word ^ 0x30 * kEach) & 0xF0 * kEach;
+    const std::uint64_t other = ((high >> 4) + 0x0F * kEach) & 0x10 * kEach;
+    return other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+}
+
+// What the last SGR sequences did, by their parameter bytes and the
+// attributes before them: a coloured log or a highlighted listing repeats
+// a few sequences, and each is read and its print style found once.
+class SgrResults {
+   public:
+    struct Result {
+        TerminalStyle style;
+        PrintStyle print;
+    };
+
+    // The sequence of the `size` (at most 7) parameter bytes `params`,
+    // which `word` holds (the first in the low byte, the count in the top
+    // one), after the attributes `before`.
+    const Result& of(std::uint64_t word, const unsigned char* params, std::size_t size,
+                     const TerminalStyle& before, PrintStyles& print_styles) {
+        const std::uint64_t key = before.key();
+        Entry& entry =
+            entries_[((key ^ key >> 32) * 0x9E3779B97F4A7C15u ^ word) * 0xC2B2AE3D27D4EB4Fu >> 58];
+        if (entry.word != word || entry.before != key) [[unlikely]] {
+            TerminalStyle after = before;
+            TerminalDecoder::apply_sgr(params, size, after);
+            entry = {word, key, {after, print_styles.of(after)}};
+        }
+        return entry.result;
+    }
+
+    // The parameter bytes that begin `word` (`size` of them, at most 7), and
+    // their count, as one word.
+    static std::uint64_t word_of(std::uint64_t word, std::size_t size) {
+        return (word & ((std::uint64_t{1} << 8 * size) - 1)) | std::uint64_t{size} << 56;
+    }
+
+   private:
+    // An entry never filled holds the empty sequence after the default
+    // attributes, which leaves them as they are: its result is right.
+    struct Entry {
+        std::uint64_t word = 0;
+        std::uint64_t before = 0;
+        Result result;
+    };
+    std::array<Entry, 64> entries_{};
+};

@@ -14,20 +14,27 @@
 // prolog only ever see a PrintStyle.
 
 // A colour of the text: the terminal's default, one of its 256 palette
-// entries, or red, green and blue.
+// entries, or red, green and blue; one word, kind and value, as a style is
+// compared and looked up at every sequence.
 struct TerminalColour {
-    enum Kind : unsigned char { kDefault, kPalette, kRgb };
-    Kind kind = kDefault;
-    std::uint32_t value = 0;  // palette index, or 0xRRGGBB
+    enum Kind : std::uint32_t { kDefault, kPalette, kRgb };
+    std::uint32_t bits = 0;  // kind << 24 | value: palette index, or 0xRRGGBB
+    static constexpr TerminalColour of(Kind kind, std::uint32_t value) {
+        return {kind << 24 | (value & 0xFFFFFF)};
+    }
+    Kind kind() const { return static_cast<Kind>(bits >> 24); }
+    std::uint32_t value() const { return bits & 0xFFFFFF; }
     friend bool operator==(const TerminalColour&, const TerminalColour&) = default;
 };
 
 struct TerminalStyle {
-    static constexpr unsigned kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8, kFaint = 16,
-                              kReverse = 32;
-    unsigned flags = 0;
+    static constexpr std::uint32_t kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8, kFaint = 16,
+                                   kReverse = 32;
+    std::uint32_t flags = 0;
     TerminalColour fg;
     TerminalColour bg;
+    // The style in one word: 0 for the default.
+    std::uint64_t key() const { return std::uint64_t{fg.bits | flags << 26} << 32 | bg.bits; }
     friend bool operator==(const TerminalStyle&, const TerminalStyle&) = default;
 };
 
@@ -114,11 +121,11 @@ constexpr std::uint32_t faint(std::uint32_t rgb) {
 }
 
 inline std::uint32_t rgb_of(const TerminalColour& colour, std::uint32_t default_rgb) {
-    switch (colour.kind) {
+    switch (colour.kind()) {
         case TerminalColour::kPalette:
-            return palette(colour.value);
+            return palette(colour.value());
         case TerminalColour::kRgb:
-            return colour.value;
+            return colour.value();
         default:
             return default_rgb;
     }
@@ -135,14 +142,14 @@ inline PrintStyle print_style(const TerminalStyle& t) {
     PrintStyle p;
     p.flags = t.flags & (PrintStyle::kBold | PrintStyle::kItalic | PrintStyle::kUnderline |
                          PrintStyle::kStrike);
-    if (t.fg.kind == TerminalColour::kDefault && t.bg.kind == TerminalColour::kDefault &&
+    if (t.fg.kind() == TerminalColour::kDefault && t.bg.kind() == TerminalColour::kDefault &&
         (t.flags & (TerminalStyle::kFaint | TerminalStyle::kReverse)) == 0)
         return p;
     const bool reverse = (t.flags & TerminalStyle::kReverse) != 0;
     const TerminalColour& ink = reverse ? t.bg : t.fg;
     const TerminalColour& box = reverse ? t.fg : t.bg;
     std::uint32_t fg = rgb_of(ink, reverse ? 0xFFFFFF : 0x000000);
-    if (box.kind != TerminalColour::kDefault || reverse) {
+    if (box.kind() != TerminalColour::kDefault || reverse) {
         p.bg = static_cast<std::int32_t>(rgb_of(box, 0x000000));
     }
     if ((t.flags & TerminalStyle::kFaint) != 0) fg = faint(fg);
@@ -156,26 +163,19 @@ inline PrintStyle print_style(const TerminalStyle& t) {
 class PrintStyles {
    public:
     const PrintStyle& of(const TerminalStyle& t) {
-        static const PrintStyle kDefault{};
-        if (t.flags == 0 && t.fg.kind == TerminalColour::kDefault &&
-            t.bg.kind == TerminalColour::kDefault)
-            return kDefault;
-        const std::uint64_t fg = std::uint64_t{t.fg.kind} << 32 | t.fg.value;
-        const std::uint64_t bg =
-            std::uint64_t{t.bg.kind} << 32 | t.bg.value | std::uint64_t{t.flags} << 40;
-        const auto hash =
-            static_cast<std::uint32_t>((fg * 0x9E3779B97F4A7C15u ^ bg) * 0xC2B2AE3D27D4EB4Fu >> 59);
-        Entry& entry = entries_[hash];
-        if (entry.fg != fg || entry.bg != bg) [[unlikely]]
-            entry = {fg, bg, print_style(t)};
+        static constexpr PrintStyle kDefault{};
+        const std::uint64_t key = t.key();
+        if (key == 0) return kDefault;
+        Entry& entry = entries_[(key ^ key >> 32) * 0x9E3779B97F4A7C15u >> 59];
+        if (entry.key != key) [[unlikely]]
+            entry = {key, print_style(t)};
         return entry.print;
     }
 
    private:
     static constexpr std::uint32_t kEntries = 32;  // the hash's 5 bits
     struct Entry {
-        std::uint64_t fg = ~std::uint64_t{0};  // no style's key
-        std::uint64_t bg = 0;
+        std::uint64_t key = 0;  // the default's, which is never looked up
         PrintStyle print;
     };
     std::array<Entry, kEntries> entries_{};

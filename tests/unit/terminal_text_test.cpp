@@ -269,3 +269,49 @@ TEST(TerminalText, PlainRowsUnchanged) {
 }
 
 }  // namespace
+
+// The parameter bytes that begin a control sequence, eight read at a time.
+TEST(TerminalText, ParameterBytesOfAWord) {
+    const struct {
+        const char* bytes;  // eight of them
+        std::size_t count;
+    } kWords[] = {
+        {"31mxxxxx", 2},      {"mxxxxxxx", 0}, {"0;1:2<=>", 8}, {"?25h\x1b[0m", 3},
+        {"1 q\0\0\0\0\0", 1}, {"9/aaaaaa", 1}, {"0123456@", 7}, {"\xb1\xb1mxxxxx", 0},
+    };
+    for (const auto& w : kWords) {
+        SCOPED_TRACE(escape_bytes(std::string(w.bytes, 8)));
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(w.bytes[i]);
+        EXPECT_EQ(w.count, parameter_bytes(word));
+    }
+}
+
+// The results remembered for a few sequences after a few styles, looked up
+// in any order and more of them than the memory holds: each the same as the
+// sequence read again.
+TEST(TerminalText, RememberedSgrResultsMatchTheSequencesReadAgain) {
+    static const char* const kParameters[] = {
+        "",     "0",   "1",   "2",   "3",      "4",       "7",     "9",     "22",   "23",
+        "24",   "27",  "29",  "31",  "32",     "39",      "44",    "49",    "97",   "107",
+        "1;31", "0;4", "4:3", "?25", "38;5;9", "48;5;17", "01;32", "39;00", "7;94", "38:5:28"};
+    SgrResults results;
+    PrintStyles print_styles;
+    TerminalStyle style;
+    std::mt19937 random(20270103);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kParameters) - 1);
+    for (int step = 0; step < 20000; ++step) {
+        const std::string params = kParameters[pick(random)];
+        SCOPED_TRACE(params);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(params.data());
+        std::uint64_t word = 0;
+        for (std::size_t i = params.size(); i-- > 0;) word = word << 8 | bytes[i];
+        TerminalStyle expected = style;
+        TerminalDecoder::apply_sgr(bytes, params.size(), expected);
+        const SgrResults::Result& result = results.of(SgrResults::word_of(word, params.size()),
+                                                      bytes, params.size(), style, print_styles);
+        ASSERT_EQ(expected, result.style);
+        ASSERT_EQ(print_style(expected), result.print);
+        style = result.style;
+    }
+}
