@@ -14,6 +14,7 @@
 #include "job/layout/sheet_geometry.h"
 #include "job/text/character_text.h"
 #include "job/text/glyph_sets.h"
+#include "job/text/recent_results.h"
 #include "job/text/terminal_style.h"
 
 // Lays the characters of the text (job/text/character_rule.h) out in rows
@@ -462,24 +463,22 @@ class Rows {
         char* const at = reinterpret_cast<char*>(out);
         return reinterpret_cast<unsigned char*>(std::to_chars(at, at + 24, value).ptr);
     }
-    // "fg bg flags Y": the text of the last style written, kept.
+    // "fg bg flags Y": the texts of the last styles written are kept.
     unsigned char* put_style(unsigned char* out, const PrintStyle& style) {
-        const std::uint32_t mixed = style.fg * 0x9E3779B1u ^
-                                    static_cast<std::uint32_t>(style.bg) * 0x85EBCA77u ^
-                                    style.flags * 0xC2B2AE3Du;
-        StyleText& text = style_texts_[mixed >> 28];  // 16 of them
-        if (text.size == 0 || !(text.style == style)) {
-            unsigned char* end = text.bytes;
-            end = put_integer(end, static_cast<long>(style.fg));
+        const StyleText& text = style_texts_.of(style, style.word(), [&] {
+            StyleText made;
+            unsigned char* end = made.bytes;
+            end = put_integer(end, static_cast<long>(style.fg()));
             *end++ = ' ';
-            end = put_integer(end, style.bg);
+            end = put_integer(end, style.bg());
             *end++ = ' ';
-            end = put_integer(end, static_cast<long>(style.flags));
+            end = put_integer(end, static_cast<long>(style.flags()));
             end = put_bytes(end, " Y");
-            text.style = style;
-            text.size = static_cast<std::size_t>(end - text.bytes);
-        }
-        std::memcpy(out, text.bytes, text.size);
+            made.size = static_cast<std::size_t>(end - made.bytes);
+            return made;
+        });
+        // At most 22 bytes, copied as 32: the row has the room.
+        std::memcpy(out, text.bytes, kStyleCopied);
         return out + text.size;
     }
 
@@ -850,12 +849,12 @@ class Rows {
 
     static constexpr std::size_t kNoUndo = ~std::size_t{0};
 
+    static constexpr std::size_t kStyleCopied = 32;
     struct StyleText {
-        PrintStyle style;
         std::size_t size = 0;
-        unsigned char bytes[48];
+        unsigned char bytes[kStyleCopied] = {};
     };
-    std::array<StyleText, 16> style_texts_{};
+    RecentResults<PrintStyle, StyleText, 512> style_texts_;
 
     const std::array<const RowGlyphs*, 4> tables_;
     const RowGlyphs* glyphs_;  // of the style's font

@@ -124,9 +124,9 @@ inline void overstrike(TextState& state, Layout& layout, Glyph next) {
     const PrintStyle now = state.print_styles.of(state.style);
     PrintStyle struck = now;
     if (next == prev) {
-        struck.flags |= PrintStyle::kBold;
+        struck.add_flags(PrintStyle::kBold);
     } else if (prev == '_' || next == '_') {
-        struck.flags |= PrintStyle::kUnderline;
+        struck.add_flags(PrintStyle::kUnderline);
         if (next == '_') next = prev;
     } else {
         layout.overlay_last(prev);
@@ -318,8 +318,8 @@ inline void break_sequence(const TextRules& rules, TextState& state, Layout& lay
 // An ESC at `at` that begins no SGR sequence of a few parameter bytes
 // whole in the piece: see add_escape.
 template <class Layout>
-std::size_t add_other_escape(TextState& state, Layout& layout, const Piece& piece,
-                             const unsigned char* at) {
+[[gnu::noinline]] std::size_t add_other_escape(TextState& state, Layout& layout, const Piece& piece,
+                                               const unsigned char* at) {
     using Step = TerminalDecoder::Step;
     // Most are control sequences of a few numbers, whole in the piece.
     if (piece.end - at > 2 && at[1] == '[') [[likely]] {
@@ -355,21 +355,26 @@ std::size_t add_other_escape(TextState& state, Layout& layout, const Piece& piec
 // it breaks, and the rest of the piece when its end cuts the sequence,
 // which the next span goes on with. Most are SGR sequences of a few
 // parameter bytes, whole in the piece, which a coloured log has on every
-// line: their result is looked up. The eight bytes after "ESC [" can be
-// read, as the bytes past any piece.
+// line: their result is looked up. The 16 bytes after "ESC [" can be read,
+// as the bytes past any piece.
 template <class Layout>
 [[gnu::noinline]] std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
                                          const unsigned char* at) {
     if (piece.end - at > 2 && at[1] == '[') [[likely]] {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at + 2, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        const std::size_t count = parameter_bytes(word);
-        if (count < 8 && piece.end - at > static_cast<std::ptrdiff_t>(count + 2) &&
-            at[count + 2] == 'm') [[likely]] {
+        std::uint64_t words[2];
+        std::memcpy(words, at + 2, sizeof words);
+        if constexpr (std::endian::native == std::endian::big) {
+            words[0] = __builtin_bswap64(words[0]);
+            words[1] = __builtin_bswap64(words[1]);
+        }
+        std::size_t count = parameter_bytes(words[0]);
+        if (count == 8) count += parameter_bytes(words[1]);
+        if (count <= SgrResults::kLongest &&
+            piece.end - at > static_cast<std::ptrdiff_t>(count + 2) && at[count + 2] == 'm')
+            [[likely]] {
             const TerminalStyle before = state.style;
-            const SgrResults::Result& result = state.sgr_results.of(
-                SgrResults::word_of(word, count), at + 2, count, before, state.print_styles);
+            const SgrResults::Result& result =
+                state.sgr_results.of(words, at + 2, count, before, state.print_styles);
             state.style = result.style;
             if (!(result.style == before)) layout.set_style(result.print);
             return count + 3;

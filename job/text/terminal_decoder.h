@@ -276,40 +276,49 @@ constexpr std::size_t parameter_bytes(std::uint64_t word) {
 // a few sequences, and each is read and its print style found once.
 class SgrResults {
    public:
+    // The longest sequence whose result is kept: its parameter bytes.
+    static constexpr std::size_t kLongest = 15;
+
     struct Result {
         TerminalStyle style;
         PrintStyle print;
     };
 
-    // The sequence of the `size` (at most 7) parameter bytes `params`,
-    // which `word` holds (the first in the low byte, the count in the top
-    // one), after the attributes `before`.
-    const Result& of(std::uint64_t word, const unsigned char* params, std::size_t size,
+    // The sequence of the `size` (at most kLongest) parameter bytes
+    // `params`, which `words` begin with (the first in the low byte of the
+    // first), after the attributes `before`.
+    const Result& of(const std::uint64_t (&words)[2], const unsigned char* params, std::size_t size,
                      const TerminalStyle& before, PrintStyles& print_styles) {
-        const std::uint64_t key = before.key();
-        Entry& entry =
-            entries_[((key ^ key >> 32) * 0x9E3779B97F4A7C15u ^ word) * 0xC2B2AE3D27D4EB4Fu >> 58];
-        if (entry.word != word || entry.before != key) [[unlikely]] {
+        const std::uint64_t low = size >= 8 ? words[0] : first_bytes(words[0], size);
+        const std::uint64_t high =
+            (size > 8 ? first_bytes(words[1], size - 8) : 0) | std::uint64_t{size} << 56;
+        const Key key{low, high, resets(params, size) ? 0 : before.key()};
+        const std::uint64_t hash = (low * 0xC2B2AE3D27D4EB4Fu ^ high) * 0x9E3779B97F4A7C15u;
+        return results_.of(key, hash ^ key.before, [&] {
             TerminalStyle after = before;
             TerminalDecoder::apply_sgr(params, size, after);
-            entry = {word, key, {after, print_styles.of(after)}};
-        }
-        return entry.result;
-    }
-
-    // The parameter bytes that begin `word` (`size` of them, at most 7), and
-    // their count, as one word.
-    static std::uint64_t word_of(std::uint64_t word, std::size_t size) {
-        return (word & ((std::uint64_t{1} << 8 * size) - 1)) | std::uint64_t{size} << 56;
+            return Result{after, print_styles.of(after)};
+        });
     }
 
    private:
-    // An entry never filled holds the empty sequence after the default
-    // attributes, which leaves them as they are: its result is right.
-    struct Entry {
-        std::uint64_t word = 0;
-        std::uint64_t before = 0;
-        Result result;
+    static std::uint64_t first_bytes(std::uint64_t word, std::size_t count) {
+        return word & ((std::uint64_t{1} << 8 * count) - 1);
+    }
+
+    // Whether the sequence begins with a reset, so that what it does does
+    // not depend on the attributes before it: it is empty, or its first
+    // number is 0 ("0", "0;...") or empty (";...").
+    static bool resets(const unsigned char* params, std::size_t size) {
+        return size == 0 || params[0] == ';' ||
+               (params[0] == '0' && (size == 1 || params[1] == ';'));
+    }
+
+    struct Key {
+        std::uint64_t low;
+        std::uint64_t high;  // with the count of bytes in its top byte
+        std::uint64_t before;
+        friend bool operator==(const Key&, const Key&) = default;
     };
-    std::array<Entry, 64> entries_{};
+    RecentResults<Key, Result, 512> results_;
 };

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "job/text/recent_results.h"
+
 // How a terminal's character attributes print on white paper.
 //
 // `TerminalStyle` is what the SGR sequences of the text have set, as a
@@ -39,17 +41,42 @@ struct TerminalStyle {
 };
 
 struct PrintStyle {
-    // Bits of `flags`: the font style is flags & 3 (0 regular, 1 bold,
+    // Bits of flags(): the font style is flags & 3 (0 regular, 1 bold,
     // 2 italic, 3 bold italic), then the lines drawn with the run.
     static constexpr unsigned kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8;
     static constexpr std::int32_t kNoBackground = -1;
-    std::uint32_t fg = 0;  // 0xRRGGBB; black on paper
-    std::int32_t bg = kNoBackground;
-    unsigned flags = 0;
-    unsigned font_style() const { return flags & 3; }
+
+    constexpr PrintStyle() = default;
+    // `fg` and `bg` 0xRRGGBB, bg kNoBackground for none.
+    constexpr PrintStyle(std::uint32_t fg, std::int32_t bg, unsigned flags)
+        : bits_((fg & 0xFFFFFF) |
+                (bg == kNoBackground
+                     ? kNone
+                     : (std::uint64_t{static_cast<std::uint32_t>(bg)} & 0xFFFFFF) << 24) |
+                std::uint64_t{flags} << 56) {}
+
+    std::uint32_t fg() const {
+        return static_cast<std::uint32_t>(bits_ & 0xFFFFFF);
+    }  // black on paper
+    std::int32_t bg() const {
+        return (bits_ & kNone) != 0 ? kNoBackground
+                                    : static_cast<std::int32_t>(bits_ >> 24 & 0xFFFFFF);
+    }
+    unsigned flags() const { return static_cast<unsigned>(bits_ >> 56); }
+    void add_flags(unsigned flags) { bits_ |= std::uint64_t{flags} << 56; }
+    unsigned font_style() const { return flags() & 3; }
     // Whether the run needs its place on the row: a box behind it or a line with it.
-    bool placed() const { return bg != kNoBackground || (flags & (kUnderline | kStrike)) != 0; }
+    bool placed() const { return (bits_ & kNone) == 0 || (flags() & (kUnderline | kStrike)) != 0; }
+    // The style as one number, for a hash.
+    std::uint64_t word() const { return bits_; }
     friend bool operator==(const PrintStyle&, const PrintStyle&) = default;
+
+   private:
+    // One word, as the layout copies and compares a style at every change:
+    // the ink in bits 0-23, the background in bits 24-47 or kNone, the
+    // flags from bit 56.
+    static constexpr std::uint64_t kNone = std::uint64_t{1} << 48;
+    std::uint64_t bits_ = kNone;
 };
 
 namespace terminal_colours {
@@ -139,44 +166,34 @@ inline std::uint32_t rgb_of(const TerminalColour& colour, std::uint32_t default_
 // paper is kept readable; ink on a box the text chose stays as chosen.
 inline PrintStyle print_style(const TerminalStyle& t) {
     using namespace terminal_colours;
-    PrintStyle p;
-    p.flags = t.flags & (PrintStyle::kBold | PrintStyle::kItalic | PrintStyle::kUnderline |
-                         PrintStyle::kStrike);
+    const unsigned flags = t.flags & (PrintStyle::kBold | PrintStyle::kItalic |
+                                      PrintStyle::kUnderline | PrintStyle::kStrike);
     if (t.fg.kind() == TerminalColour::kDefault && t.bg.kind() == TerminalColour::kDefault &&
         (t.flags & (TerminalStyle::kFaint | TerminalStyle::kReverse)) == 0)
-        return p;
+        return {0, PrintStyle::kNoBackground, flags};
     const bool reverse = (t.flags & TerminalStyle::kReverse) != 0;
     const TerminalColour& ink = reverse ? t.bg : t.fg;
     const TerminalColour& box = reverse ? t.fg : t.bg;
     std::uint32_t fg = rgb_of(ink, reverse ? 0xFFFFFF : 0x000000);
-    if (box.kind() != TerminalColour::kDefault || reverse) {
-        p.bg = static_cast<std::int32_t>(rgb_of(box, 0x000000));
-    }
+    std::int32_t bg = PrintStyle::kNoBackground;
+    if (box.kind() != TerminalColour::kDefault || reverse)
+        bg = static_cast<std::int32_t>(rgb_of(box, 0x000000));
     if ((t.flags & TerminalStyle::kFaint) != 0) fg = faint(fg);
-    p.fg = p.bg == PrintStyle::kNoBackground ? readable_on_white(fg) : fg;
-    return p;
+    return {bg == PrintStyle::kNoBackground ? readable_on_white(fg) : fg, bg, flags};
 }
 
-// The print styles of the last attributes seen, by a hash of them: a
-// coloured log or a highlighted listing uses a few styles over and over,
-// and darkening a colour costs powers.
+// The print styles of the last attributes seen: a coloured log or a
+// highlighted listing uses a few styles over and over, and darkening a
+// colour costs powers.
 class PrintStyles {
    public:
     const PrintStyle& of(const TerminalStyle& t) {
         static constexpr PrintStyle kDefault{};
         const std::uint64_t key = t.key();
         if (key == 0) return kDefault;
-        Entry& entry = entries_[(key ^ key >> 32) * 0x9E3779B97F4A7C15u >> 59];
-        if (entry.key != key) [[unlikely]]
-            entry = {key, print_style(t)};
-        return entry.print;
+        return styles_.of(key, key, [&] { return print_style(t); });
     }
 
    private:
-    static constexpr std::uint32_t kEntries = 32;  // the hash's 5 bits
-    struct Entry {
-        std::uint64_t key = 0;  // the default's, which is never looked up
-        PrintStyle print;
-    };
-    std::array<Entry, kEntries> entries_{};
+    RecentResults<std::uint64_t, PrintStyle, 64> styles_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <span>
@@ -289,27 +290,46 @@ TEST(TerminalText, ParameterBytesOfAWord) {
 
 // The results remembered for a few sequences after a few styles, looked up
 // in any order and more of them than the memory holds: each the same as the
-// sequence read again.
+// sequence read again, whatever bytes follow it.
 TEST(TerminalText, RememberedSgrResultsMatchTheSequencesReadAgain) {
-    static const char* const kParameters[] = {
-        "",     "0",   "1",   "2",   "3",      "4",       "7",     "9",     "22",   "23",
-        "24",   "27",  "29",  "31",  "32",     "39",      "44",    "49",    "97",   "107",
-        "1;31", "0;4", "4:3", "?25", "38;5;9", "48;5;17", "01;32", "39;00", "7;94", "38:5:28"};
+    static const char* const kParameters[] = {"",           "0",
+                                              "1",          "2",
+                                              "3",          "4",
+                                              "7",          "9",
+                                              "22",         "23",
+                                              "24",         "27",
+                                              "29",         "31",
+                                              "32",         "39",
+                                              "44",         "49",
+                                              "97",         "107",
+                                              "1;31",       "0;4",
+                                              "4:3",        "?25",
+                                              "38;5;9",     "48;5;17",
+                                              "01;32",      "39;00",
+                                              "7;94",       "38:5:28",
+                                              ";1",         "00",
+                                              "38;5;123",   "38;2;255;255;0",
+                                              "48;2;1;2;3", "38;5;28;01",
+                                              "0;38;5;200", "1;2;3;4;7;9;22"};
     SgrResults results;
     PrintStyles print_styles;
     TerminalStyle style;
     std::mt19937 random(20270103);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(kParameters) - 1);
+    std::uniform_int_distribution<int> any_byte(0, 255);
     for (int step = 0; step < 20000; ++step) {
         const std::string params = kParameters[pick(random)];
         SCOPED_TRACE(params);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(params.data());
-        std::uint64_t word = 0;
-        for (std::size_t i = params.size(); i-- > 0;) word = word << 8 | bytes[i];
+        ASSERT_LE(params.size(), SgrResults::kLongest);
+        unsigned char bytes[16];
+        for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(any_byte(random));
+        std::memcpy(bytes, params.data(), params.size());
+        std::uint64_t words[2] = {};
+        for (int i = 15; i >= 0; --i) words[i / 8] = words[i / 8] << 8 | bytes[i];
         TerminalStyle expected = style;
         TerminalDecoder::apply_sgr(bytes, params.size(), expected);
-        const SgrResults::Result& result = results.of(SgrResults::word_of(word, params.size()),
-                                                      bytes, params.size(), style, print_styles);
+        const SgrResults::Result& result =
+            results.of(words, bytes, params.size(), style, print_styles);
         ASSERT_EQ(expected, result.style);
         ASSERT_EQ(print_style(expected), result.print);
         style = result.style;
