@@ -116,6 +116,14 @@ struct Piece {
     std::uint64_t offset;
 };
 
+// An LF: the text's line ends.
+template <class Layout>
+inline void end_text_line(TextState& state, Layout& layout) {
+    layout.end_line();
+    state.column = 0;
+    state.last = kNoGlyph;
+}
+
 // The character after "prev BS": struck over the last one.
 template <class Layout>
 inline void overstrike(TextState& state, Layout& layout, Glyph next) {
@@ -377,6 +385,13 @@ template <class Layout>
                 state.sgr_results.of(words, at + 2, count, before, state.print_styles);
             state.style = result.style;
             if (!(result.style == before)) layout.set_style(result.print);
+            // A coloured log ends each line with a reset: the line end
+            // after the sequence goes with it.
+            if (at[count + 3] == '\n' && piece.end - at > static_cast<std::ptrdiff_t>(count + 3) &&
+                !state.backspace) {
+                end_text_line(state, layout);
+                return count + 4;
+            }
             return count + 3;
         }
     }
@@ -463,9 +478,7 @@ template <class Layout>
     }
     switch (c) {
         case '\n':
-            layout.end_line();
-            state.column = 0;
-            state.last = kNoGlyph;
+            end_text_line(state, layout);
             return 1;
         case '\f':
             layout.form_feed();

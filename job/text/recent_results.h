@@ -14,31 +14,47 @@ class RecentResults {
     static_assert(kPlaces >= 2 && (kPlaces & (kPlaces - 1)) == 0, "a power of two");
 
    public:
-    // The value of `key`, whose hash is `hash`; `make()` makes it where it
-    // is not kept.
-    template <class Make>
-    const Value& of(const Key& key, std::uint64_t hash, Make&& make) {
-        const std::uint64_t mixed = (hash ^ hash >> 31) * 0x9E3779B97F4A7C15u;
-        Place& first = places_[mixed >> (64 - kBits)];
-        Place& second = places_[mixed >> (64 - 2 * kBits) & (kPlaces - 1)];
-        // Both looked at, the one that holds the key chosen without a jump:
-        // which of them holds it changes from key to key.
-        const bool in_first = first.key == key && first.filled != 0;
-        const bool in_second = second.key == key && second.filled != 0;
-        if (!(in_first | in_second)) [[unlikely]]
-            return fill(first.filled <= second.filled ? first : second, key, make);
-        return (in_first ? first : second).value;
+    // The value kept for `key`, whose hash is `hash`; null if none is.
+    const Value* find(const Key& key, std::uint64_t hash) const {
+        const Places places = places_of(hash);
+        const Place& first = places_[places.first];
+        if (first.key == key && first.filled != 0) [[likely]]
+            return &first.value;
+        const Place& second = places_[places.second];
+        if (second.key == key && second.filled != 0) return &second.value;
+        return nullptr;
     }
 
-   private:
-    struct Place;
-    template <class Make>
-    [[gnu::noinline]] const Value& fill(Place& place, const Key& key, Make& make) {
-        place = {key, ++fills_, make()};
+    // `value` kept for `key`, which find() did not find.
+    const Value& keep(const Key& key, std::uint64_t hash, const Value& value) {
+        const Places places = places_of(hash);
+        Place& first = places_[places.first];
+        Place& second = places_[places.second];
+        Place& place = first.filled <= second.filled ? first : second;
+        place = {key, ++fills_, value};
         return place.value;
     }
 
+    // The value of `key`: found, or made by `make()` and kept.
+    template <class Make>
+    const Value& of(const Key& key, std::uint64_t hash, Make&& make) {
+        if (const Value* found = find(key, hash)) [[likely]]
+            return *found;
+        return keep(key, hash, make());
+    }
+
+   private:
     static constexpr unsigned kBits = __builtin_ctzll(kPlaces);
+    struct Places {
+        std::size_t first;
+        std::size_t second;
+    };
+    static Places places_of(std::uint64_t hash) {
+        const std::uint64_t mixed = (hash ^ hash >> 31) * 0x9E3779B97F4A7C15u;
+        return {static_cast<std::size_t>(mixed >> (64 - kBits)),
+                static_cast<std::size_t>(mixed >> (64 - 2 * kBits) & (kPlaces - 1))};
+    }
+
     struct Place {
         Key key{};
         std::uint64_t filled = 0;  // the count of fills when it was filled; 0: never

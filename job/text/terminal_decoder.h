@@ -293,15 +293,24 @@ class SgrResults {
         const std::uint64_t high =
             (size > 8 ? first_bytes(words[1], size - 8) : 0) | std::uint64_t{size} << 56;
         const Key key{low, high, resets(params, size) ? 0 : before.key()};
-        const std::uint64_t hash = (low * 0xC2B2AE3D27D4EB4Fu ^ high) * 0x9E3779B97F4A7C15u;
-        return results_.of(key, hash ^ key.before, [&] {
-            TerminalStyle after = before;
-            TerminalDecoder::apply_sgr(params, size, after);
-            return Result{after, print_styles.of(after)};
-        });
+        const std::uint64_t hash =
+            ((low * 0xC2B2AE3D27D4EB4Fu ^ high) * 0x9E3779B97F4A7C15u) ^ key.before;
+        if (const Result* found = results_.find(key, hash)) [[likely]]
+            return *found;
+        return read(key, hash, params, size, before, print_styles);
     }
 
    private:
+    struct Key;
+    // A sequence not kept: read, and its result kept.
+    [[gnu::noinline]] const Result& read(const Key& key, std::uint64_t hash,
+                                         const unsigned char* params, std::size_t size,
+                                         const TerminalStyle& before, PrintStyles& print_styles) {
+        TerminalStyle after = before;
+        TerminalDecoder::apply_sgr(params, size, after);
+        return results_.keep(key, hash, {after, print_styles.of(after)});
+    }
+
     static std::uint64_t first_bytes(std::uint64_t word, std::size_t count) {
         return word & ((std::uint64_t{1} << 8 * count) - 1);
     }
@@ -310,8 +319,10 @@ class SgrResults {
     // not depend on the attributes before it: it is empty, or its first
     // number is 0 ("0", "0;...") or empty (";...").
     static bool resets(const unsigned char* params, std::size_t size) {
-        return size == 0 || params[0] == ';' ||
-               (params[0] == '0' && (size == 1 || params[1] == ';'));
+        // Without a jump: resets and colours come by turns.
+        const unsigned first = size == 0 ? ';' : params[0];
+        const unsigned second = size <= 1 ? ';' : params[1];
+        return (first == ';') | ((first == '0') & (second == ';'));
     }
 
     struct Key {
