@@ -299,9 +299,25 @@ class Rows {
     // may stay in the style shown: then it goes piece by piece.
     bool style_settled(unsigned char first) {
         if (under_count_ != 0) return false;
-        if (first == ' ' && blanks_alike() && size_ != 1) return false;
+        if (size_ == 1 && row_[0] == '(') {
+            begin_in_style();
+            return true;
+        }
+        if (first == ' ' && blanks_alike()) return false;
         change(RowGlyph::kAnySet);
         return true;
+    }
+
+    // Nothing on the row yet: the style asked for goes before its string.
+    void begin_in_style() {
+        unsigned char* out = put_style(row_, style_);
+        *out++ = '(';
+        shown_ = style_;
+        dirty_ = false;
+        slow_ = under_count_ != 0;
+        open_at(static_cast<std::size_t>(out - row_));
+        size_ = string_start_;
+        prefix_end_ = size_;
     }
 
     // The same piece by piece, where the glyphs' widths differ, the row may
@@ -532,20 +548,11 @@ class Rows {
                 return;
             }
         }
-        unsigned char* out = row_ + size_;
         if (dirty_ && size_ == 1 && row_[0] == '(') {
-            out = put_style(row_, style_);
-            *out++ = '(';
-            shown_ = style_;
-            dirty_ = false;
-            open_at(static_cast<std::size_t>(out - row_));
-            size_ = string_start_;
-            prefix_end_ = size_;
-            if (!new_set) {
-                slow_ = under_count_ != 0;
-                return;
-            }
+            begin_in_style();
+            if (!new_set) return;
         }
+        unsigned char* out = row_ + size_;
         const std::size_t at = size_;
         const PrintStyle before = shown_;
         const std::size_t before_start = string_start_;
