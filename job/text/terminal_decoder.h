@@ -185,44 +185,48 @@ inline void apply(const Parameter* p, std::size_t count, TerminalStyle& s) {
         if (v == 0)
             s = T{};
         else if (v == 1)
-            s.flags |= T::kBold;
+            s.set_flags(s.flags() | T::kBold);
         else if (v == 2)
-            s.flags |= T::kFaint;
+            s.set_flags(s.flags() | T::kFaint);
         else if (v == 3)
-            s.flags |= T::kItalic;
+            s.set_flags(s.flags() | T::kItalic);
         else if (v == 4)
-            s.flags |= T::kUnderline;
+            s.set_flags(s.flags() | T::kUnderline);
         else if (v == 7)
-            s.flags |= T::kReverse;
+            s.set_flags(s.flags() | T::kReverse);
         else if (v == 9)
-            s.flags |= T::kStrike;
+            s.set_flags(s.flags() | T::kStrike);
         else if (v == 22)
-            s.flags &= ~(T::kBold | T::kFaint);
+            s.set_flags(s.flags() & ~(T::kBold | T::kFaint));
         else if (v == 23)
-            s.flags &= ~T::kItalic;
+            s.set_flags(s.flags() & ~T::kItalic);
         else if (v == 24)
-            s.flags &= ~T::kUnderline;
+            s.set_flags(s.flags() & ~T::kUnderline);
         else if (v == 27)
-            s.flags &= ~T::kReverse;
+            s.set_flags(s.flags() & ~T::kReverse);
         else if (v == 29)
-            s.flags &= ~T::kStrike;
+            s.set_flags(s.flags() & ~T::kStrike);
         else if (v >= 30 && v <= 37)
-            s.fg = TerminalColour::of(TerminalColour::kPalette, v - 30);
+            s.set_fg(TerminalColour::of(TerminalColour::kPalette, v - 30));
         else if (v >= 90 && v <= 97)
-            s.fg = TerminalColour::of(TerminalColour::kPalette, v - 90 + 8);
+            s.set_fg(TerminalColour::of(TerminalColour::kPalette, v - 90 + 8));
         else if (v == 39)
-            s.fg = {};
+            s.set_fg({});
         else if (v >= 40 && v <= 47)
-            s.bg = TerminalColour::of(TerminalColour::kPalette, v - 40);
+            s.set_bg(TerminalColour::of(TerminalColour::kPalette, v - 40));
         else if (v >= 100 && v <= 107)
-            s.bg = TerminalColour::of(TerminalColour::kPalette, v - 100 + 8);
+            s.set_bg(TerminalColour::of(TerminalColour::kPalette, v - 100 + 8));
         else if (v == 49)
-            s.bg = {};
-        else if (v == 38)
-            taken = extended_colour(p, count, i, s.fg);
-        else if (v == 48)
-            taken = extended_colour(p, count, i, s.bg);
-        else if (v == 58) {  // underline colour: taken and left alone
+            s.set_bg({});
+        else if (v == 38) {
+            TerminalColour colour = s.fg();
+            taken = extended_colour(p, count, i, colour);
+            s.set_fg(colour);
+        } else if (v == 48) {
+            TerminalColour colour = s.bg();
+            taken = extended_colour(p, count, i, colour);
+            s.set_bg(colour);
+        } else if (v == 58) {  // underline colour: taken and left alone
             TerminalColour unused;
             taken = extended_colour(p, count, i, unused);
         }

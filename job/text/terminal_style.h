@@ -32,12 +32,29 @@ struct TerminalColour {
 struct TerminalStyle {
     static constexpr std::uint32_t kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8, kFaint = 16,
                                    kReverse = 32;
-    std::uint32_t flags = 0;
-    TerminalColour fg;
-    TerminalColour bg;
+    std::uint32_t flags() const { return static_cast<std::uint32_t>(bits_ >> 52); }
+    TerminalColour fg() const { return {static_cast<std::uint32_t>(bits_ >> 26) & kColour}; }
+    TerminalColour bg() const { return {static_cast<std::uint32_t>(bits_) & kColour}; }
+    void set_flags(std::uint32_t flags) {
+        bits_ = (bits_ & ~(std::uint64_t{0x3F} << 52)) | std::uint64_t{flags & 0x3F} << 52;
+    }
+    void set_fg(TerminalColour colour) {
+        bits_ = (bits_ & ~(std::uint64_t{kColour} << 26)) | std::uint64_t{colour.bits & kColour}
+                                                                << 26;
+    }
+    void set_bg(TerminalColour colour) {
+        bits_ = (bits_ & ~std::uint64_t{kColour}) | (colour.bits & kColour);
+    }
     // The style in one word: 0 for the default.
-    std::uint64_t key() const { return std::uint64_t{fg.bits | flags << 26} << 32 | bg.bits; }
+    std::uint64_t key() const { return bits_; }
     friend bool operator==(const TerminalStyle&, const TerminalStyle&) = default;
+
+   private:
+    // One word, as a style is kept, compared and looked up at every
+    // sequence: the background in bits 0-25, the ink in 26-51, the flags
+    // from bit 52.
+    static constexpr std::uint32_t kColour = 0x3FFFFFF;  // a colour's kind and value
+    std::uint64_t bits_ = 0;
 };
 
 struct PrintStyle {
@@ -166,19 +183,19 @@ inline std::uint32_t rgb_of(const TerminalColour& colour, std::uint32_t default_
 // paper is kept readable; ink on a box the text chose stays as chosen.
 inline PrintStyle print_style(const TerminalStyle& t) {
     using namespace terminal_colours;
-    const unsigned flags = t.flags & (PrintStyle::kBold | PrintStyle::kItalic |
-                                      PrintStyle::kUnderline | PrintStyle::kStrike);
-    if (t.fg.kind() == TerminalColour::kDefault && t.bg.kind() == TerminalColour::kDefault &&
-        (t.flags & (TerminalStyle::kFaint | TerminalStyle::kReverse)) == 0)
+    const unsigned flags = t.flags() & (PrintStyle::kBold | PrintStyle::kItalic |
+                                        PrintStyle::kUnderline | PrintStyle::kStrike);
+    if (t.fg().kind() == TerminalColour::kDefault && t.bg().kind() == TerminalColour::kDefault &&
+        (t.flags() & (TerminalStyle::kFaint | TerminalStyle::kReverse)) == 0)
         return {0, PrintStyle::kNoBackground, flags};
-    const bool reverse = (t.flags & TerminalStyle::kReverse) != 0;
-    const TerminalColour& ink = reverse ? t.bg : t.fg;
-    const TerminalColour& box = reverse ? t.fg : t.bg;
+    const bool reverse = (t.flags() & TerminalStyle::kReverse) != 0;
+    const TerminalColour ink = reverse ? t.bg() : t.fg();
+    const TerminalColour box = reverse ? t.fg() : t.bg();
     std::uint32_t fg = rgb_of(ink, reverse ? 0xFFFFFF : 0x000000);
     std::int32_t bg = PrintStyle::kNoBackground;
     if (box.kind() != TerminalColour::kDefault || reverse)
         bg = static_cast<std::int32_t>(rgb_of(box, 0x000000));
-    if ((t.flags & TerminalStyle::kFaint) != 0) fg = faint(fg);
+    if ((t.flags() & TerminalStyle::kFaint) != 0) fg = faint(fg);
     return {bg == PrintStyle::kNoBackground ? readable_on_white(fg) : fg, bg, flags};
 }
 
