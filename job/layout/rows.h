@@ -199,7 +199,7 @@ class Rows {
         const unsigned char* text = row_;
         const unsigned char* const end = text + size_;
         unsigned char set = start_set_;
-        PrintStyle style = start_shown_;
+        PrintStyle style = first_style();
         bool row_start = true;
         Glyph glyph = 0;
         bool over = false;
@@ -233,7 +233,7 @@ class Rows {
                 // Leading blanks go on in the style shown where they may;
                 // at the row's start the style costs no string of its own.
                 std::size_t blanks = 0;
-                if (blanks_alike() && size_ != 1)
+                if (blanks_alike() && !bare())
                     while (blanks < count && bytes[blanks] == ' ') ++blanks;
                 if (blanks != 0) {
                     add_plain_cut(bytes, blanks);
@@ -299,7 +299,7 @@ class Rows {
     // may stay in the style shown: then it goes piece by piece.
     bool style_settled(unsigned char first) {
         if (under_count_ != 0) return false;
-        if (size_ == 1 && row_[0] == '(') {
+        if (bare()) {
             begin_in_style();
             return true;
         }
@@ -308,17 +308,23 @@ class Rows {
         return true;
     }
 
-    // Nothing on the row yet: the style asked for goes before its string.
+    // Nothing on the row yet: the style asked for goes before its string,
+    // where put_row writes it, so that the row's bytes do not wait for its
+    // text.
     void begin_in_style() {
-        unsigned char* out = put_style(row_, style_);
-        *out++ = '(';
+        prefix_style_ = style_;
         shown_ = style_;
         dirty_ = false;
         slow_ = under_count_ != 0;
-        open_at(static_cast<std::size_t>(out - row_));
-        size_ = string_start_;
-        prefix_end_ = size_;
+        open_at(1);
+        prefixed_ = true;
     }
+
+    // The row holds nothing: no character, and no style before its string.
+    bool bare() const { return size_ == 1 && !prefixed_; }
+
+    // The style of the row's first string.
+    const PrintStyle& first_style() const { return prefixed_ ? prefix_style_ : start_shown_; }
 
     // The same piece by piece, where the glyphs' widths differ, the row may
     // be cut or the style changes.
@@ -415,7 +421,14 @@ class Rows {
     // Before a row: "NC" CR LF, the change to the next column, and "n N",
     // the line number, up to 20 digits.
     static constexpr std::array<unsigned char, 4> kNextColumn = {'N', 'C', '\r', '\n'};
-    static constexpr std::size_t kMarksRoom = 32;
+    static constexpr std::size_t kMarksRoom = 64;
+
+    // The text of a style, "fg bg flags Y".
+    static constexpr std::size_t kStyleCopied = 32;
+    struct StyleText {
+        std::size_t size = 0;
+        unsigned char bytes[kStyleCopied] = {};
+    };
 
     // A cell of the row, and the glyph printed over it, if any.
     struct Cell {
@@ -480,8 +493,8 @@ class Rows {
         return reinterpret_cast<unsigned char*>(std::to_chars(at, at + 24, value).ptr);
     }
     // "fg bg flags Y": the texts of the last styles written are kept.
-    unsigned char* put_style(unsigned char* out, const PrintStyle& style) {
-        const StyleText& text = style_texts_.of(style, style.word(), [&] {
+    const StyleText& style_text(const PrintStyle& style) {
+        return style_texts_.of(style, style.word(), [&] {
             StyleText made;
             unsigned char* end = made.bytes;
             end = put_integer(end, static_cast<long>(style.fg()));
@@ -493,9 +506,19 @@ class Rows {
             made.size = static_cast<std::size_t>(end - made.bytes);
             return made;
         });
+    }
+    unsigned char* put_style(unsigned char* out, const PrintStyle& style) {
+        const StyleText& text = style_text(style);
         // At most 22 bytes, copied as 32: the row has the room.
         std::memcpy(out, text.bytes, kStyleCopied);
         return out + text.size;
+    }
+    // The same ending at `at`, before a row's string; returns where it begins.
+    unsigned char* put_style_before(unsigned char* at, const PrintStyle& style) {
+        const StyleText& text = style_text(style);
+        at -= text.size;
+        std::memcpy(at, text.bytes, text.size);
+        return at;
     }
 
     // The open string ends: ")show" CR LF, or ")x w Z" CR LF where its
@@ -520,12 +543,10 @@ class Rows {
     // for: the change between two strings, or before the row's string.
     void change(unsigned char set) {
         const bool new_set = set != RowGlyph::kAnySet && set != set_;
-        if (dirty_ && size_ == prefix_end_) {
+        if (dirty_ && prefixed_ && size_ == 1) {
             // Nothing printed since the style before the row's string: it goes.
-            row_[0] = '(';
-            size_ = 1;
             shown_ = start_shown_;
-            prefix_end_ = 0;
+            prefixed_ = false;
             open_at(1);
             if (cut_size_ > size_) mark_cut();  // no character goes with it
             dirty_ = !(style_ == shown_);
@@ -548,7 +569,7 @@ class Rows {
                 return;
             }
         }
-        if (dirty_ && size_ == 1 && row_[0] == '(') {
+        if (dirty_ && bare()) {
             begin_in_style();
             if (!new_set) return;
         }
@@ -727,7 +748,7 @@ class Rows {
         std::uint32_t run_units = cut_run_units_;
         if (cut_count_ == 0) {  // at least one character
             set = start_set_;
-            style = start_shown_;
+            style = first_style();
             const unsigned char* text = row_;
             bool row_start = true;
             Glyph glyph = 0;
@@ -770,6 +791,7 @@ class Rows {
 
     void put_row(unsigned char command) {
         unsigned char* start = row_;
+        if (prefixed_) start = put_style_before(start, prefix_style_);
         if (!sheet_open_) {
             sink_.begin_sheet();
             sheet_open_ = true;
@@ -846,7 +868,7 @@ class Rows {
     void restart_row_string() {
         row_[0] = '(';
         size_ = 1;
-        prefix_end_ = 0;
+        prefixed_ = false;
         overlay_at_ = 0;
         count_ = 0;
         units_ = 0;
@@ -856,11 +878,6 @@ class Rows {
 
     static constexpr std::size_t kNoUndo = ~std::size_t{0};
 
-    static constexpr std::size_t kStyleCopied = 32;
-    struct StyleText {
-        std::size_t size = 0;
-        unsigned char bytes[kStyleCopied] = {};
-    };
     RecentResults<PrintStyle, StyleText, 512> style_texts_;
 
     const std::array<const RowGlyphs*, 4> tables_;
@@ -897,7 +914,8 @@ class Rows {
     bool slow_ = false;  // dirty_, or cells to overwrite
     std::uint32_t cut_units_ = 0;
     std::size_t string_start_ = 1;  // the open string's first character
-    std::size_t prefix_end_ = 0;    // the end of a style before the row's string, if any
+    bool prefixed_ = false;         // a style goes before the row's string: prefix_style_
+    PrintStyle prefix_style_;
     std::uint32_t run_units_ = 0;   // its place in the row
     std::uint32_t cut_run_units_ = 0;
     std::uint16_t last_width_ = 0;  // of the last character
