@@ -916,7 +916,7 @@ class Rows {
     std::size_t string_start_ = 1;  // the open string's first character
     bool prefixed_ = false;         // a style goes before the row's string: prefix_style_
     PrintStyle prefix_style_;
-    std::uint32_t run_units_ = 0;   // its place in the row
+    std::uint32_t run_units_ = 0;  // its place in the row
     std::uint32_t cut_run_units_ = 0;
     std::uint16_t last_width_ = 0;  // of the last character
     std::uint32_t overlay_at_ = 0;  // the cell with two glyphs, counted from 1; 0: none
