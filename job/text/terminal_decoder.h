@@ -297,8 +297,7 @@ class SgrResults {
         const std::uint64_t high =
             (size > 8 ? first_bytes(words[1], size - 8) : 0) | std::uint64_t{size} << 56;
         const Key key{low, high, resets(params, size) ? 0 : before.key()};
-        const std::uint64_t hash =
-            ((low * 0xC2B2AE3D27D4EB4Fu ^ high) * 0x9E3779B97F4A7C15u) ^ key.before;
+        const std::uint64_t hash = low ^ high ^ key.before;
         if (const Result* found = results_.find(key, hash)) [[likely]]
             return *found;
         return read(key, hash, params, size, before, print_styles);
