@@ -18,7 +18,7 @@ bench_packages=(ghostscript)
 bench_start terminal "$@"
 
 text_size=$((quick ? 10000000 : 100000000))
-runs=$((quick ? 3 : 10))
+runs=10  # as many of the short 10 MB runs, whose ratio is the noisier
 header_text "$text_size" text.txt '\r\032\033\010'
 # The same lines, each in one of six colours and reset at its end.
 colour_lines() { perl -pe 'BEGIN { $n = 0 } chomp; $_ = "\e[3" . (1 + $n++ % 6) . "m$_\e[0m\n"' "$1"; }

@@ -294,9 +294,9 @@ class Rows {
     }
 
    private:
-    // A run that begins with `first` goes on in the style asked for, now
-    // written, unless it has cells to overwrite or leading blanks that
-    // may stay in the style shown: then it goes piece by piece.
+    // A run that begins with `first` goes on in the style asked for, its
+    // change now settled, unless it has cells to overwrite or leading
+    // blanks that may stay in the style shown: then it goes piece by piece.
     bool style_settled(unsigned char first) {
         if (under_count_ != 0) return false;
         if (bare()) {
@@ -418,8 +418,9 @@ class Rows {
     // ")x w Z" CR LF "()R" or ")W", CR LF, and the room of a copy's last 32 bytes.
     static constexpr std::size_t kCopied = 32;
     static constexpr std::size_t kFrame = 48 + kCopied;
-    // Before a row: "NC" CR LF, the change to the next column, and "n N",
-    // the line number, up to 20 digits.
+    // Before a row: "NC" CR LF, the change to the next column, "n N", the
+    // line number, up to 20 digits, and the style it begins in, up to 22
+    // bytes.
     static constexpr std::array<unsigned char, 4> kNextColumn = {'N', 'C', '\r', '\n'};
     static constexpr std::size_t kMarksRoom = 64;
 
