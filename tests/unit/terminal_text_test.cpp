@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <random>
 #include <span>
@@ -323,7 +322,7 @@ TEST(TerminalText, RememberedSgrResultsMatchTheSequencesReadAgain) {
         ASSERT_LE(params.size(), SgrResults::kLongest);
         unsigned char bytes[16];
         for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(any_byte(random));
-        std::memcpy(bytes, params.data(), params.size());
+        std::copy(params.begin(), params.end(), bytes);
         std::uint64_t words[2] = {};
         for (int i = 15; i >= 0; --i) words[i / 8] = words[i / 8] << 8 | bytes[i];
         TerminalStyle expected = style;
