@@ -90,6 +90,12 @@ const Case kCases[] = {
     {"256 colours with colons", "\x1b[38:5:208mo\n", "16746240 -1 0 Y(o)R\r\n"},
     {"several attributes in one sequence, and 0 as an empty one", "\x1b[1;4;31mA\x1b[mB\n",
      "13434880 -1 5 Y(A)0 600 Z\r\n0 -1 0 Y(B)R\r\n"},
+    {"a reset first in a sequence, and what comes after it", "\x1b[1m\x1b[0;31mr\x1b[1;32mg\n",
+     "13434880 -1 0 Y(r)show\r\n35072 -1 1 Y(g)R\r\n"},
+    {"a reset before a line end; a BS before it still prints", "\x1b[31mab\x1b[0m\nc\b\x1b[0m\nd\n",
+     "13434880 -1 0 Y(ab)R\r\n0 -1 0 Y(c*)R\r\n(d)R\r\n"},
+    {"sequences of 14 and 16 parameter bytes", "\x1b[38;2;255;10;0mx\x1b[38;2;255;255;255my\n",
+     "16714240 -1 0 Y(x)show\r\n7763574 -1 0 Y(y)R\r\n"},
     // Ink that a dark screen needs reads on white paper too.
     {"white and light grey are darkened to one readable grey", "\x1b[97mw\x1b[37mg\n",
      "7763574 -1 0 Y(wg)R\r\n"},
