@@ -72,9 +72,8 @@ struct PrintStyle {
                      : (std::uint64_t{static_cast<std::uint32_t>(bg)} & 0xFFFFFF) << 24) |
                 std::uint64_t{flags} << 56) {}
 
-    std::uint32_t fg() const {
-        return static_cast<std::uint32_t>(bits_ & 0xFFFFFF);
-    }  // black on paper
+    // The ink: 0 (black on paper) by default.
+    std::uint32_t fg() const { return static_cast<std::uint32_t>(bits_ & 0xFFFFFF); }
     std::int32_t bg() const {
         return (bits_ & kNone) != 0 ? kNoBackground
                                     : static_cast<std::int32_t>(bits_ >> 24 & 0xFFFFFF);
