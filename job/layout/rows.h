@@ -196,14 +196,13 @@ class Rows {
         settle();
         if (count_ == 0) return;
         std::uint32_t cells = 0;
-        const unsigned char* text = row_;
-        const unsigned char* const end = text + size_;
+        const unsigned char* text = row_ + 1;  // past the string's "("
+        const unsigned char* const end = row_ + size_;
         unsigned char set = start_set_;
         PrintStyle style = first_style();
-        bool row_start = true;
         Glyph glyph = 0;
         bool over = false;
-        while (read_cell(text, end, set, style, row_start, glyph, over)) {
+        while (read_cell(text, end, set, style, glyph, over)) {
             if (over && cells != 0) {
                 under_[cells - 1].over = glyph;
                 under_[cells - 1].over_style = style;
@@ -626,20 +625,12 @@ class Rows {
     // The next glyph of a row's string at `text`, before `end`, with the set
     // and style of the commands before it, and whether a move back before
     // it prints it over the glyph before; false when only commands are
-    // left. `row_start`: `text` is at the row's first byte.
+    // left. The row's own bytes begin with its string's "(": a style
+    // before it is put there only when the row goes out (first_style).
     bool read_cell(const unsigned char*& text, const unsigned char* end, unsigned char& set,
-                   PrintStyle& style, bool& row_start, Glyph& glyph, bool& over) const {
+                   PrintStyle& style, Glyph& glyph, bool& over) const {
         over = false;
         while (text != end) {
-            if (row_start) {
-                row_start = false;
-                if (*text == '(') {
-                    ++text;
-                    continue;
-                }
-                read_command(text, end, set, style, over);
-                continue;
-            }
             if (*text == ')') {  // a ")" of the text is escaped: this is a command
                 ++text;
                 read_command(text, end, set, style, over);
@@ -750,11 +741,10 @@ class Rows {
         if (cut_count_ == 0) {  // at least one character
             set = start_set_;
             style = first_style();
-            const unsigned char* text = row_;
-            bool row_start = true;
+            const unsigned char* text = row_ + 1;  // past the string's "("
             Glyph glyph = 0;
             bool over = false;
-            read_cell(text, row_ + size_, set, style, row_start, glyph, over);
+            read_cell(text, row_ + size_, set, style, glyph, over);
             taken = static_cast<std::size_t>(text - row_);
             units = (*tables_[style.font_style()])[glyph].width;
             run_units = 0;
@@ -773,11 +763,10 @@ class Rows {
         put_row('W');
         const unsigned char* text = rest_.get();
         const unsigned char* const end = text + rest;
-        bool row_start = false;
         Glyph glyph = 0;
         Glyph last = 0;
         bool over = false;
-        while (read_cell(text, end, set, style, row_start, glyph, over)) {
+        while (read_cell(text, end, set, style, glyph, over)) {
             set_style(style);
             if (over) overlay(last);
             add_one(glyph);
