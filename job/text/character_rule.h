@@ -267,15 +267,32 @@ template <class Layout>
 inline std::size_t add_special(const TextRules& rules, TextState& state, Layout& layout,
                                const Piece& piece, const unsigned char* at);
 
+// The attributes that an SGR sequence with the `size` parameter bytes
+// `params` sets: looked up where they are few (SgrResults), read where
+// they are more; the layout hears of a change only. The bytes can be
+// read 16 bytes on from `params`, as those of a piece or of the decoder.
+template <class Layout>
+inline void set_attributes(TextState& state, Layout& layout, const unsigned char* params,
+                           std::size_t size) {
+    const TerminalStyle before = state.style;
+    if (size <= SgrResults::kLongest) [[likely]] {
+        const SgrResults::Result& result =
+            state.sgr_results.of(params, size, before, state.print_styles);
+        state.style = result.style;
+        if (!(result.style == before)) layout.set_style(result.print);
+        return;
+    }
+    TerminalDecoder::apply_sgr(params, size, state.style);
+    if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
+}
+
 // What a control sequence that ended with `step` does, with the parameter
 // bytes `params`.
 template <class Layout>
 inline void do_control(TextState& state, Layout& layout, TerminalDecoder::Step step,
                        const unsigned char* params, std::size_t size) {
     if (step == TerminalDecoder::Step::sgr) {
-        const TerminalStyle before = state.style;
-        TerminalDecoder::apply_sgr(params, size, state.style);
-        if (!(state.style == before)) layout.set_style(state.print_styles.of(state.style));
+        set_attributes(state, layout, params, size);
     } else if (step == TerminalDecoder::Step::erase) {
         layout.erase_row();
     }
@@ -323,8 +340,8 @@ inline void break_sequence(const TextRules& rules, TextState& state, Layout& lay
     add_star(state, layout);
 }
 
-// An ESC at `at` that begins no SGR sequence of a few parameter bytes
-// whole in the piece: see add_escape.
+// An ESC at `at` that begins no SGR sequence of fewer than 16 parameter
+// bytes whole in the piece: see add_escape.
 template <class Layout>
 [[gnu::noinline]] std::size_t add_other_escape(TextState& state, Layout& layout, const Piece& piece,
                                                const unsigned char* at) {
@@ -363,28 +380,16 @@ template <class Layout>
 // it breaks, and the rest of the piece when its end cuts the sequence,
 // which the next span goes on with. Most are SGR sequences of a few
 // parameter bytes, whole in the piece, which a coloured log has on every
-// line: their result is looked up. The 16 bytes after "ESC [" can be read,
-// as the bytes past any piece.
+// line. The 16 bytes after "ESC [" can be read, as the bytes past any
+// piece.
 template <class Layout>
 [[gnu::noinline]] std::size_t add_escape(TextState& state, Layout& layout, const Piece& piece,
                                          const unsigned char* at) {
     if (piece.end - at > 2 && at[1] == '[') [[likely]] {
-        std::uint64_t words[2];
-        std::memcpy(words, at + 2, sizeof words);
-        if constexpr (std::endian::native == std::endian::big) {
-            words[0] = __builtin_bswap64(words[0]);
-            words[1] = __builtin_bswap64(words[1]);
-        }
-        std::size_t count = parameter_bytes(words[0]);
-        if (count == 8) count += parameter_bytes(words[1]);
-        if (count <= SgrResults::kLongest &&
-            piece.end - at > static_cast<std::ptrdiff_t>(count + 2) && at[count + 2] == 'm')
-            [[likely]] {
-            const TerminalStyle before = state.style;
-            const SgrResults::Result& result =
-                state.sgr_results.of(words, at + 2, count, before, state.print_styles);
-            state.style = result.style;
-            if (!(result.style == before)) layout.set_style(result.print);
+        const std::size_t count = parameter_count(at + 2);
+        if (count < 16 && piece.end - at > static_cast<std::ptrdiff_t>(count + 2) &&
+            at[count + 2] == 'm') [[likely]] {
+            set_attributes(state, layout, at + 2, count);
             // A coloured log ends each line with a reset: the line end
             // after the sequence goes with it.
             if (at[count + 3] == '\n' && piece.end - at > static_cast<std::ptrdiff_t>(count + 3) &&

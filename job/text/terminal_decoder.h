@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "job/text/terminal_style.h"
 
@@ -275,6 +277,25 @@ constexpr std::size_t parameter_bytes(std::uint64_t word) {
     return other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
 }
 
+// The 16 bytes from `at` as two words, the first byte in the low byte of
+// the first.
+inline void read_words(const unsigned char* at, std::uint64_t (&words)[2]) {
+    std::memcpy(words, at, sizeof words);
+    if constexpr (std::endian::native == std::endian::big) {
+        words[0] = __builtin_bswap64(words[0]);
+        words[1] = __builtin_bswap64(words[1]);
+    }
+}
+
+// How many of the 16 bytes from `at` are, from the first on, parameter
+// bytes of a control sequence.
+inline std::size_t parameter_count(const unsigned char* at) {
+    std::uint64_t words[2];
+    read_words(at, words);
+    const std::size_t count = parameter_bytes(words[0]);
+    return count == 8 ? count + parameter_bytes(words[1]) : count;
+}
+
 // What the last SGR sequences did, by their parameter bytes and the
 // attributes before them: a coloured log or a highlighted listing repeats
 // a few sequences, and each is read and its print style found once.
@@ -289,10 +310,12 @@ class SgrResults {
     };
 
     // The sequence of the `size` (at most kLongest) parameter bytes
-    // `params`, which `words` begin with (the first in the low byte of the
-    // first), after the attributes `before`.
-    const Result& of(const std::uint64_t (&words)[2], const unsigned char* params, std::size_t size,
-                     const TerminalStyle& before, PrintStyles& print_styles) {
+    // `params`, which can be read 16 bytes on, after the attributes
+    // `before`.
+    const Result& of(const unsigned char* params, std::size_t size, const TerminalStyle& before,
+                     PrintStyles& print_styles) {
+        std::uint64_t words[2];
+        read_words(params, words);
         const std::uint64_t low = size >= 8 ? words[0] : first_bytes(words[0], size);
         const std::uint64_t high =
             (size > 8 ? first_bytes(words[1], size - 8) : 0) | std::uint64_t{size} << 56;
@@ -322,10 +345,8 @@ class SgrResults {
     // not depend on the attributes before it: it is empty, or its first
     // number is 0 ("0", "0;...") or empty (";...").
     static bool resets(const unsigned char* params, std::size_t size) {
-        // Without a jump: resets and colours come by turns.
-        const unsigned first = size == 0 ? ';' : params[0];
-        const unsigned second = size <= 1 ? ';' : params[1];
-        return (first == ';') | ((first == '0') & (second == ';'));
+        return size == 0 || params[0] == ';' ||
+               (params[0] == '0' && (size == 1 || params[1] == ';'));
     }
 
     struct Key {

@@ -329,12 +329,9 @@ TEST(TerminalText, RememberedSgrResultsMatchTheSequencesReadAgain) {
         unsigned char bytes[16];
         for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(any_byte(random));
         std::copy(params.begin(), params.end(), bytes);
-        std::uint64_t words[2] = {};
-        for (int i = 15; i >= 0; --i) words[i / 8] = words[i / 8] << 8 | bytes[i];
         TerminalStyle expected = style;
         TerminalDecoder::apply_sgr(bytes, params.size(), expected);
-        const SgrResults::Result& result =
-            results.of(words, bytes, params.size(), style, print_styles);
+        const SgrResults::Result& result = results.of(bytes, params.size(), style, print_styles);
         ASSERT_EQ(expected, result.style);
         ASSERT_EQ(print_style(expected), result.print);
         style = result.style;
